@@ -1,0 +1,53 @@
+// TListBox: single selection, unsorted, with a border and a vertical scroll bar.
+//
+// When the dialog starts the list selects the item whose text equals the bound value
+// (blanks trimmed, case ignored), else the first item, leaving the bound value as it
+// is; neither calls bChange. When the user selects another item (mouse or keys) the
+// kit stores the item's text through the binding, then calls bChange.
+//
+// With item bitmaps the kit draws the rows: every row as high as the first bitmap (or
+// the font's line when that one is missing), bitmap i at the left edge, the text from
+// 3 pixels right of the first bitmap's width, vertically centred, the selected row in
+// the platform's highlight colours.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/binding.h"
+#include "kit/dialog.h"
+#include "kit/font.h"
+
+namespace kit {
+
+class TListBox : public TControl {
+public:
+    struct Settings {
+        int top = 0;
+        int left = 0;
+        int width = 0;
+        int height = 0;
+        std::vector<std::string> items;
+        Bound<std::string> value;
+        std::function<void()> bChange;
+        TFont font;
+        std::vector<std::string> bitmapFiles;  // one per item; missing files: no bitmap
+    };
+
+    static TListBox* New(TDialog& dialog, const Settings& settings);
+
+    int SelectedIndex() const;  // 0-based; -1 before the dialog starts
+    // Selects as the user would: stores through the binding, then calls bChange
+    // (nothing when that item is already selected).
+    void Select(int index);
+    int RowHeight() const;
+
+    struct Impl;
+
+private:
+    TListBox(TDialog& dialog, const Settings& settings);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kit

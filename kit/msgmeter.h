@@ -1,0 +1,23 @@
+// MSGMETER: the modal "Please, wait" dialog with a line of text, a meter and "&Cancel".
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "kit/meter.h"
+#include "kit/say.h"
+
+namespace kit {
+
+// Shows the dialog centred over the active window (or the screen), runs `callback`
+// once with its meter (nTotal 10 until changed, value 0) and its text control after
+// the dialog has been painted for the first time, and closes it when the callback
+// returns. "&Cancel" only raises the flag that MeterCancelled() reads and does not
+// close the dialog. Returns whether "&Cancel" was pressed.
+bool MSGMETER(const std::function<void(TMeterEx& meter, TSay& text)>& callback,
+              const std::string& text, const std::string& title = "Please, wait");
+
+// True while a MSGMETER runs and its "&Cancel" has been pressed.
+bool MeterCancelled();
+
+}  // namespace kit

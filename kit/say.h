@@ -1,0 +1,43 @@
+// TSay: a static text, left-aligned, without border, drawn at its natural size from
+// its top-left corner.
+#pragma once
+
+#include <string>
+
+#include "kit/colour.h"
+#include "kit/dialog.h"
+#include "kit/font.h"
+
+namespace kit {
+
+class TSay : public TControl {
+public:
+    struct Settings {
+        int top = 0;
+        int left = 0;
+        std::string text;
+        TFont font;         // none: the dialog's font
+        int width = -1;     // below 0: the width of the text in the font
+        int height = -1;    // below 0: the font's height
+        Colour nClrText = 0;
+        bool lTransparent = false;  // text on the dialog's background; else button face
+    };
+
+    static TSay* New(TDialog& dialog, const Settings& settings);
+
+    void SetText(const std::string& text);  // repaints at the next message processing
+    const std::string& Text() const;
+    void SetTransparent(bool lTransparent);
+    void SetColor(Colour text);
+
+    // Width in pixels of `text` in `font`, as a label's given width.
+    static int TextWidth(const TFont& font, const std::string& text);
+
+    struct Impl;
+
+private:
+    TSay(TDialog& dialog, const Settings& settings);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kit
