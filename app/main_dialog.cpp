@@ -1,0 +1,251 @@
+#include "app/main_dialog.h"
+
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "app/draw_back.h"
+#include "app/make_index.h"
+#include "app/module_state.h"
+#include "kit/binding.h"
+#include "kit/call_trace.h"
+#include "kit/image.h"
+#include "kit/meter.h"
+#include "kit/tooltip.h"
+
+namespace app {
+
+namespace {
+
+constexpr kit::Colour kWhite = 16777215;
+constexpr kit::Colour kLightBlue = 16765863;   // the small buttons' face
+constexpr kit::Colour kLightRed = 10526975;    // "&Exit"'s face
+constexpr kit::Colour kPaleBlue = 16768185;    // any small button while hot
+constexpr kit::Colour kPaleYellow = 14089979;  // tooltip background
+constexpr kit::Colour kSkyBlue = 16762767;     // "&Color"'s colour and its tooltip background
+constexpr kit::Colour kVeryPaleBlue = 16773088;  // where "&Gradient" turns back
+
+kit::Tooltip Balloon(const std::string& text, const std::string& title, kit::Colour back) {
+    return kit::Tooltip{text, title, 1, 0, back};
+}
+
+// The settings all seven bitmap buttons share.
+kit::TBtnBmp::Settings ButtonSettings(int top, int left, int width, int height,
+                                      const std::string& file, const std::string& caption,
+                                      const kit::TFont& font, std::function<void()> action) {
+    kit::TBtnBmp::Settings s;
+    s.top = top;
+    s.left = left;
+    s.width = width;
+    s.height = height;
+    s.pictureFile = Module().cImgPath + file;
+    s.caption = caption;
+    s.font = font;
+    s.bAction = std::move(action);
+    s.lBorder = true;
+    s.layout = "LEFT";
+    s.l2007 = true;
+    s.lRound = true;
+    s.lTransparent = false;
+    return s;
+}
+
+kit::TBtnBmp* SmallButton(kit::TDialog& oDlg, int top, int left, const std::string& file,
+                          const std::string& caption, const kit::TFont& oFont14,
+                          std::function<void()> action, kit::Colour nFace,
+                          const kit::Tooltip& tip) {
+    kit::TBtnBmp* oBtn = kit::TBtnBmp::New(
+        oDlg, ButtonSettings(top, left, 60, 20, file, caption, oFont14, std::move(action)));
+    oBtn->SetClrGrad([nFace](bool lHot) { return SMALL_BUTTON_GRADIENT(lHot, nFace); });
+    oBtn->SetLayout(2);
+    oBtn->SetColor(128);
+    oBtn->SetToolTip(tip);
+    return oBtn;
+}
+
+kit::TSay* Label(kit::TDialog& oDlg, int top, int left, const std::string& text,
+                 const kit::TFont& oFont14) {
+    kit::TSay::Settings s;
+    s.top = top;
+    s.left = left;
+    s.text = text;
+    s.font = oFont14;
+    s.nClrText = 0;
+    kit::TSay* oSay = kit::TSay::New(oDlg, s);
+    oSay->SetTransparent(true);
+    return oSay;
+}
+
+kit::TListBox* List(kit::TDialog& oDlg, int top, int left, std::vector<std::string> items,
+                    std::string& cValue, std::function<void()> bChange,
+                    const kit::TFont& oFont18) {
+    const std::string& cImg = Module().cImgPath;
+    kit::TListBox::Settings s;
+    s.top = top;
+    s.left = left;
+    s.width = 40;
+    s.height = 40;
+    s.items = std::move(items);
+    s.value = kit::Bind(cValue);
+    s.bChange = std::move(bChange);
+    s.font = oFont18;
+    s.bitmapFiles = {cImg + "Col_1.bmp", cImg + "Col_2.bmp", cImg + "Col_3.bmp",
+                     cImg + "Col_4.bmp", cImg + "Col_5.bmp"};
+    return kit::TListBox::New(oDlg, s);
+}
+
+// The numeric value of a list item's text ("150" -> 150).
+long VAL(const std::string& text) {
+    return std::strtol(text.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+MainDialog BUILD_MAIN_DIALOG(DialogValues& bound, const kit::TFont& oFont14,
+                             const kit::TFont& oFont18) {
+    ModuleState& m = Module();
+    MainDialog d;
+    d.oDlg = std::make_unique<kit::TDialog>(0, 0, 460, 440, "Merquel Release 3.1", "FAVORITE", true);
+    kit::TDialog& oDlg = *d.oDlg;
+
+    kit::TImage::Settings image;
+    image.top = 10;
+    image.left = 60;
+    image.width = 80;
+    image.height = 80;
+    image.resource = "C_30";
+    m.oImage = kit::TImage::New(oDlg, image);
+    m.oImage->SetToolTip("Image");
+    m.oImage->SetTransparent(true);
+
+    m.oBtnBuild = kit::TBtnBmp::New(
+        oDlg, ButtonSettings(90, 50, 80, 25, "Index.bmp", "&Build Index", oFont18,
+                             [] { BUILD_INDEX_ACTION(); }));
+    m.oBtnBuild->SetTransparent(true);
+    m.oBtnBuild->SetToolTip(Balloon("Run\r\nImage-animation", "RUN", kPaleYellow));
+
+    d.oSayDelay = Label(oDlg, 10, 140, "Delay", oFont14);
+    d.oLbxDelay = List(oDlg, 10, 160, {"1", "50", "100", "150", "200"}, bound.cDelay,
+                       [&bound] { DELAY_CHANGED(bound.cDelay); }, oFont18);
+    d.oSaySteps = Label(oDlg, 60, 140, "Steps", oFont14);
+    d.oLbxSteps = List(oDlg, 60, 160, {"1", "10", "20", "30", "40"}, bound.cStep,
+                       [&bound] { STEP_CHANGED(bound.cStep); }, oFont18);
+
+    kit::TRadMenu::Settings radio;
+    radio.top = 110;
+    radio.left = 155;
+    radio.items = {"Typ &1", "Typ &2", "Typ &3"};
+    radio.value = kit::Bind(bound.nAniSet);
+    radio.helpIds = {100, 101, 102};
+    radio.bChange = [&bound] { FRAME_SET_CHANGED(bound.nAniSet); };
+    radio.itemWidth = 50;
+    radio.itemHeight = 10;
+    radio.l3D = true;
+    d.ORAD3 = kit::TRadMenu::New(oDlg, radio);
+    for (kit::TRadio* oRadio : d.ORAD3->aItems()) {
+        oRadio->SetTransparent(true);
+        oRadio->SetFont(oFont18);
+        oRadio->SetColor(0);
+    }
+
+    d.oSayBuild = Label(oDlg, 140, 10, "Building Index ....", oFont14);
+
+    kit::TMeterEx::Settings meter;
+    meter.top = 150;
+    meter.left = 10;
+    meter.width = 200;
+    meter.height = 12;
+    meter.value = kit::Bind(m.nMeterValue);
+    meter.nTotal = m.nRecTotal;
+    meter.lRound = true;
+    meter.nRound = 6;
+    meter.aGrad = {{0.5, 16443068, 15775859}, {0.5, 15775859, 16443068}};
+    meter.aGradMet = {{0.5, 16443068, 255}, {0.5, 255, 16443068}};
+    m.oMeter = kit::TMeterEx::New(oDlg, meter);
+
+    d.oBtnColor = SmallButton(oDlg, 170, 10, "Color.bmp", "&Color", oFont14,
+                              [&oDlg] {
+                                  Module().nBackType = 1;
+                                  DRAW_BACK(oDlg, 1, kSkyBlue);
+                              },
+                              kLightBlue, Balloon("use color\r\nBackground", "COLOR", kSkyBlue));
+    d.oBtnGrad = SmallButton(oDlg, 170, 80, "Gradient.bmp", "&Gradient", oFont14,
+                             [&oDlg] {
+                                 Module().nBackType = 2;
+                                 DRAW_BACK(oDlg, 2, kSkyBlue, kVeryPaleBlue, 0.2);
+                             },
+                             kLightBlue,
+                             Balloon("use Gradient\r\nBackground", "GRADIENT", kPaleYellow));
+    d.oBtnBrush = SmallButton(oDlg, 170, 150, "Brush1.bmp", "&Brush", oFont14,
+                              [&oDlg] {
+                                  Module().nBackType = 3;
+                                  DRAW_BACK(oDlg, 3, 0, 0, 0, "Marble.bmp");
+                              },
+                              kLightBlue, Balloon("use Brush\r\nBackground", "BRUSH", kPaleYellow));
+    d.oBtnImage = SmallButton(oDlg, 200, 10, "Image.bmp", "&Image", oFont14,
+                              [&oDlg] {
+                                  Module().nBackType = 4;
+                                  DRAW_BACK(oDlg, 4, 0, 0, 0, "", "Picture.jpg");
+                              },
+                              kLightBlue, Balloon("use Image\r\nBackground", "IMAGE", kPaleYellow));
+    d.oBtnStop = SmallButton(oDlg, 200, 80, "Stop.bmp", "&STOP ani.", oFont14,
+                             [] { Module().lRunning = false; }, kLightBlue,
+                             Balloon("STOP\r\nanimation", "STOP", kPaleYellow));
+    d.oBtnExit = SmallButton(oDlg, 200, 150, "Exit.bmp", "&Exit", oFont14,
+                             [&oDlg] { oDlg.End(); }, kLightRed,
+                             Balloon("Exit\r\nAnimation-Test", "EXIT", kPaleYellow));
+    return d;
+}
+
+void ACTIVATE_MAIN_DIALOG(MainDialog& dialog) {
+    dialog.oDlg->Activate(
+        [](kit::TDialog& oDlg) { DRAW_BACK(oDlg, 3, 0, 0, 0, "Marble.bmp", "Picture.jpg"); },
+        true);
+}
+
+void RUN_MAIN_DIALOG(DialogValues& bound, const kit::TFont& oFont14, const kit::TFont& oFont18) {
+    MainDialog dialog = BUILD_MAIN_DIALOG(bound, oFont14, oFont18);
+    ACTIVATE_MAIN_DIALOG(dialog);
+}
+
+void BUILD_INDEX_ACTION() {
+    kit::CallFrame frame("BUILD_INDEX_ACTION");
+    ModuleState& m = Module();
+    m.lRunning = true;
+    MAKE_INDEX(*m.oMeter, m.nMeterValue, *m.oImage);
+    m.oMeter->Set(0);
+}
+
+void DELAY_CHANGED(const std::string& cDelay) {
+    Module().nDelay = VAL(cDelay);
+}
+
+void STEP_CHANGED(const std::string& cStep) {
+    Module().nStep = VAL(cStep);
+}
+
+void FRAME_SET_CHANGED(int nAniSet) {
+    ModuleState& m = Module();
+    if (nAniSet == 1) {
+        m.cAniPrefix = "A_";
+        m.nFrames = 20;
+    }
+    if (nAniSet == 2) {
+        m.cAniPrefix = "B_";
+        m.nFrames = 18;
+    }
+    if (nAniSet == 3) {
+        m.cAniPrefix = "C_";
+        m.nFrames = 12;
+    }
+}
+
+kit::Gradient SMALL_BUTTON_GRADIENT(bool lHot, kit::Colour nClr) {
+    if (lHot) {
+        return {{0.5, kPaleBlue, kWhite}, {0.5, kWhite, kPaleBlue}};
+    }
+    return {{0.5, nClr, kWhite}, {0.5, kWhite, nClr}};
+}
+
+}  // namespace app
