@@ -1,0 +1,30 @@
+// The engine's internal failure: an Error description travelling as an exception from
+// deep inside a codec or the file layer up to the public function, which hands it to
+// RaiseError (engine/error.h) and then retries the step or gives its default result.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "engine/error.h"
+
+namespace engine {
+
+class Failure {
+public:
+    explicit Failure(Error e) : error_(std::move(e)) {}
+    const Error& error() const { return error_; }
+    Error& error() { return error_; }
+
+private:
+    Error error_;
+};
+
+// Shorthands for the failures the engine reports; `file` names the file concerned.
+[[noreturn]] void FailNotATable(const std::string& file, const std::string& what);
+[[noreturn]] void FailDamagedIndex(const std::string& file, const std::string& what);
+[[noreturn]] void FailIo(const std::string& file, const std::string& what, int osCode);
+[[noreturn]] void FailFileGone(const std::string& file);
+[[noreturn]] void FailArgument(const std::string& what, const std::string& arg);
+
+}  // namespace engine
