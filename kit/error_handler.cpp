@@ -1,0 +1,84 @@
+#include "kit/error_handler.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/path_resolver.h"
+#include "kit/call_trace.h"
+#include "kit/error_dialog.h"
+#include "kit/modal.h"
+#include "kit/rt_application.h"
+
+namespace kit {
+namespace {
+void writeErrorLog(const std::string& report) {
+    // Replaces an older report whatever the case of its name; a failure is ignored.
+    std::ofstream out(engine::ResolvePath("error.log"), std::ios::binary | std::ios::trunc);
+    if (out) out << report;
+}
+
+std::string localDateTime(std::chrono::system_clock::time_point when) {
+    const time_t seconds = std::chrono::system_clock::to_time_t(when);
+    tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+}  // namespace
+
+std::string FormatErrorReport(const engine::Error& error, const std::vector<std::string>& calls,
+                              std::chrono::system_clock::time_point when) {
+    std::ostringstream r;
+    r << "Error report\n";
+    r << "Date and time: " << localDateTime(when) << "\n";
+    r << "Description: " << error.description << "\n";
+    if (!error.operation.empty()) r << "Operation: " << error.operation << "\n";
+    if (!error.args.empty()) {
+        r << "Arguments:";
+        for (const auto& arg : error.args) r << " " << arg;
+        r << "\n";
+    }
+    if (!error.detail.empty()) r << "Detail: " << error.detail << "\n";
+    if (error.osCode != 0) r << "System error code: " << error.osCode << "\n";
+    r << "Called from:\n";
+    for (const auto& call : calls) r << "  " << call << "\n";
+    return r.str();
+}
+
+std::string FormatErrorMessage(const engine::Error& error, const std::vector<std::string>& calls) {
+    std::string text = error.description;
+    if (!calls.empty()) {
+        text += "\n\nCalled from:";
+        for (const auto& call : calls) text += "\n  " + call;
+    }
+    return text;
+}
+
+engine::ErrorAnswer HandleError(const engine::Error& error) {
+    const std::vector<std::string> calls = CurrentCalls();
+    writeErrorLog(FormatErrorReport(error, calls, std::chrono::system_clock::now()));
+    if (!rt::EnsureApplication()) {
+        // No way to ask: the report is written, end as "&Quit" does.
+        std::fprintf(stderr, "%s\n", FormatErrorMessage(error, calls).c_str());
+        rt::EndProgram(1);
+    }
+    switch (ShowErrorDialog("Error", FormatErrorMessage(error, calls), error.canRetry,
+                            error.canDefault)) {
+        case ErrorChoice::Default:
+            return engine::ErrorAnswer::Default;
+        case ErrorChoice::Retry:
+            if (IsModalLoopRunning()) return engine::ErrorAnswer::Retry;
+            break;  // nothing could repeat the step: ends like "&Quit"
+        case ErrorChoice::Quit:
+            break;
+    }
+    rt::EndProgram(1);
+}
+
+void InstallErrorHandler() { engine::SetErrorHandler(&HandleError); }
+
+}  // namespace kit

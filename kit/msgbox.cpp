@@ -1,0 +1,41 @@
+// The kit's message boxes over QMessageBox. They are owned by the active window (so
+// centred over it and modal to the program) and work before any window exists.
+#include "kit/msgbox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+#include "kit/rt_application.h"
+
+namespace kit {
+namespace {
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const std::string& text,
+                                    const std::string& title, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) {
+    rt::EnsureApplication();
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = QApplication::activeWindow();
+    QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), buttons,
+                    owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    box.setWindowModality(Qt::ApplicationModal);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+}  // namespace
+
+bool MSGYESNO(const std::string& text, const std::string& title) {
+    return showBox(QMessageBox::Question, text, title, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void NMSGBOX(const std::string& text, const std::string& title) {
+    showBox(QMessageBox::Warning, text, title, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void MSGALERT(const std::string& text, const std::string& title) {
+    showBox(QMessageBox::Warning, text, title, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+}  // namespace kit
