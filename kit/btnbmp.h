@@ -20,7 +20,10 @@ namespace kit {
 
 class TBtnBmp : public TControl {
 public:
-    enum Layout { LayoutCentre = 0, LayoutTop = 1, LayoutLeft = 2, LayoutBottom = 3, LayoutRight = 4 };
+    // nLayout 2 ("LEFT"): the picture at the left, the caption right-aligned in the
+    // width that remains, both vertically centred. Any other value: picture and
+    // caption centred, the picture above the caption.
+    static constexpr int kLayoutLeft = 2;
 
     struct Settings {
         int top = 0;
@@ -32,7 +35,7 @@ public:
         TFont font;                   // none: the dialog's font
         std::function<void()> bAction;
         bool lBorder = true;          // rounded outline
-        std::string layout = "LEFT";  // "LEFT" (nLayout 2) or "" / "CENTER" (nLayout 0)
+        std::string layout = "LEFT";  // "LEFT" is nLayout 2; anything else centres
         bool l2007 = false;           // face filled with bClrGrad(hot)'s Gradient
         bool lRound = false;          // rounded 6 x 6 window region
         bool lTransparent = false;    // face shows the dialog's background
@@ -56,6 +59,7 @@ public:
     void Click();
 
     struct Impl;
+    ~TBtnBmp() override;
 
 private:
     TBtnBmp(TDialog& dialog, const Settings& settings);

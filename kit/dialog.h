@@ -53,7 +53,11 @@ public:
     Core& core() const { return *core_; }
 
 protected:
-    explicit TControl(std::unique_ptr<Core> core);
+    TControl();
+    void SetCore(std::unique_ptr<Core> core);
+    // Derived controls call this first in their destructor, so that their window goes
+    // while the state it paints from still exists.
+    void DestroyWidget();
     // Called by Activate, in creation order, before the on-init callback.
     virtual void OnDialogInit() {}
 

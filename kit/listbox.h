@@ -44,6 +44,10 @@ public:
     int RowHeight() const;
 
     struct Impl;
+    ~TListBox() override;
+
+protected:
+    void OnDialogInit() override;
 
 private:
     TListBox(TDialog& dialog, const Settings& settings);

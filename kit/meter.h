@@ -42,6 +42,7 @@ public:
     int BarRight() const;
 
     struct Impl;
+    ~TMeterEx() override;
 
 private:
     TMeterEx(TDialog& dialog, const Settings& settings);

@@ -34,6 +34,7 @@ public:
     static int TextWidth(const TFont& font, const std::string& text);
 
     struct Impl;
+    ~TSay() override;
 
 private:
     TSay(TDialog& dialog, const Settings& settings);

@@ -1,0 +1,87 @@
+#include "kit/image.h"
+
+#include <QPainter>
+
+#include "kit/resource_lookup.h"
+#include "kit/widgets_qt.h"
+
+namespace kit {
+
+struct TImage::Impl {
+    Settings settings;
+    Bitmap bitmap;
+    QImage shown;  // what paints: the bitmap, keyed out when transparent
+
+    void Prepare() {
+        const QImage image = ImageOf(bitmap);
+        shown = settings.lTransparent ? KeyedOut(image) : image;
+    }
+};
+
+namespace {
+
+class ImageWidget : public QWidget {
+public:
+    explicit ImageWidget(const TImage::Impl& impl) : impl_(impl) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (impl_.shown.isNull()) return;
+        QPainter p(this);
+        p.setClipRect(rect());
+        p.drawImage(QPoint(0, 0), impl_.shown);
+    }
+
+private:
+    const TImage::Impl& impl_;
+};
+
+}  // namespace
+
+TImage::TImage(TDialog* dialog, const Settings& settings) : impl_(std::make_unique<Impl>()) {
+    impl_->settings = settings;
+    if (!settings.resource.empty()) impl_->bitmap = BitmapFromImage(FindResourceBitmap(settings.resource));
+    impl_->Prepare();
+    if (dialog) {
+        SetCore(MakeControlCore(*dialog, new ImageWidget(*impl_),
+                                DialogUnitsToPixels(UnitsRule::Control, settings.top, settings.left, settings.width,
+                                                    settings.height)));
+    } else {
+        SetCore(std::make_unique<TControl::Core>());
+    }
+}
+
+TImage::~TImage() { DestroyWidget(); }
+
+TImage* TImage::New(TDialog& dialog, const Settings& settings) {
+    return dialog.Adopt(std::unique_ptr<TImage>(new TImage(&dialog, settings)));
+}
+
+std::unique_ptr<TImage> TImage::Define(const std::string& file) {
+    std::unique_ptr<TImage> picture(new TImage(nullptr, Settings{}));
+    picture->impl_->bitmap = BitmapFromImage(ReadPictureFile(file));
+    picture->impl_->Prepare();
+    return picture;
+}
+
+void TImage::SetBMP(const std::string& name) {
+    impl_->bitmap = BitmapFromImage(FindResourceBitmap(name));
+    impl_->Prepare();
+    Refresh();
+}
+
+void TImage::SetTransparent(bool lTransparent) {
+    impl_->settings.lTransparent = lTransparent;
+    impl_->Prepare();
+    Refresh();
+}
+
+Bitmap TImage::hBitmap() const { return impl_->bitmap; }
+
+void TImage::End() {
+    impl_->bitmap = Bitmap();
+    impl_->Prepare();
+    Refresh();
+}
+
+}  // namespace kit

@@ -1,0 +1,104 @@
+#include "kit/meter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "kit/runtime.h"
+#include "kit/widgets_qt.h"
+
+namespace kit {
+
+struct TMeterEx::Impl {
+    Settings settings;
+
+    long Value() const { return settings.value.get ? settings.value.get() : 0; }
+
+    int BarRight(int width) const {
+        if (settings.nTotal <= 0) return 2;
+        const long value = std::clamp(Value(), 0L, settings.nTotal);
+        const long long right = static_cast<long long>(width - 3) * value / settings.nTotal;
+        return static_cast<int>(std::max<long long>(2, right));
+    }
+
+    void Paint(QWidget& widget) const {
+        QPainter p(&widget);
+        const int w = widget.width();
+        const int h = widget.height();
+        PaintGradient(p, widget.rect(), settings.aGrad);
+        const int right = BarRight(w);
+        if (right > 2 && h - 3 > 2) PaintGradient(p, QRect(2, 2, right - 2, h - 3 - 2), settings.aGradMet);
+        // The outlines go over the bar's corners so the rounded frame stays whole.
+        const qreal r = settings.lRound ? settings.nRound : 0;
+        p.setRenderHint(QPainter::Antialiasing, settings.lRound);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(166, 166, 166), 1));
+        p.drawRoundedRect(QRectF(1.5, 1.5, w - 3, h - 3), r, r);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), r, r);
+    }
+};
+
+namespace {
+
+class MeterWidget : public QWidget {
+public:
+    explicit MeterWidget(const TMeterEx::Impl& impl) : impl_(impl) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { impl_.Paint(*this); }
+
+private:
+    const TMeterEx::Impl& impl_;
+};
+
+QRegion RoundedWindow(int width, int height, int radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, width, height), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+}  // namespace
+
+TMeterEx::TMeterEx(TDialog& dialog, const Settings& settings) : impl_(std::make_unique<Impl>()) {
+    impl_->settings = settings;
+    auto* widget = new MeterWidget(*impl_);
+    SetCore(MakeControlCore(dialog, widget, DialogUnitsToPixels(UnitsRule::Control, settings.top, settings.left,
+                                                                settings.width, settings.height)));
+    if (settings.lRound) widget->setMask(RoundedWindow(widget->width(), widget->height(), settings.nRound));
+}
+
+TMeterEx::~TMeterEx() { DestroyWidget(); }
+
+TMeterEx* TMeterEx::New(TDialog& dialog, const Settings& settings) {
+    return dialog.Adopt(std::unique_ptr<TMeterEx>(new TMeterEx(dialog, settings)));
+}
+
+void TMeterEx::Set(long n) {
+    const int width = ScreenRect().width;
+    const int before = impl_->BarRight(width);
+    const long clamped = std::clamp(n, 0L, std::max(0L, impl_->settings.nTotal));
+    if (impl_->settings.value.set) impl_->settings.value.set(clamped);
+    if (impl_->BarRight(width) != before) {
+        if (QWidget* widget = WidgetOf(*this)) widget->repaint();
+        SYSREFRESH();
+    }
+}
+
+long TMeterEx::Value() const { return impl_->Value(); }
+long TMeterEx::nTotal() const { return impl_->settings.nTotal; }
+
+void TMeterEx::SetTotal(long total) {
+    impl_->settings.nTotal = total;
+    Refresh();
+}
+
+void TMeterEx::SetGradients(const Gradient& aGrad, const Gradient& aGradMet) {
+    impl_->settings.aGrad = aGrad;
+    impl_->settings.aGradMet = aGradMet;
+    Refresh();
+}
+
+int TMeterEx::BarRight() const { return impl_->BarRight(ScreenRect().width); }
+
+}  // namespace kit
