@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -30,6 +31,7 @@ struct BoxAnswerer::Impl {
     std::vector<SeenBox> seen;
     QTimer timer;
     QPointer<QWidget> lastBox;  // the box answered last: answered once only
+    bool echo = false;
 
     void poll();
 };
@@ -105,6 +107,17 @@ void BoxAnswerer::Impl::poll() {
     }
     s.answer = action;
     seen.push_back(s);
+    if (echo) {
+        std::string buttonList, text;
+        for (const auto& b : s.buttons) buttonList += (buttonList.empty() ? "" : "|") + b;
+        for (char c : s.text) {
+            if (c == '\n') text += "\\n";
+            else if (c != '\r') text += c;
+        }
+        std::printf("[box] title=%s; icon=%s; buttons=%s; answer=%s; text=%s\n", s.title.c_str(),
+                    s.icon.c_str(), buttonList.c_str(), s.answer.c_str(), text.c_str());
+        std::fflush(stdout);
+    }
 
     if (press) {
         press->click();
@@ -131,6 +144,7 @@ BoxAnswerer::~BoxAnswerer() = default;
 const std::vector<SeenBox>& BoxAnswerer::seen() const { return impl_->seen; }
 size_t BoxAnswerer::pending() const { return impl_->answers.size(); }
 void BoxAnswerer::enqueue(const std::string& answer) { impl_->answers.push_back(answer); }
+void BoxAnswerer::setEcho(bool echo) { impl_->echo = echo; }
 
 ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                      const std::string& workDir, int timeoutMs) {

@@ -56,6 +56,11 @@ public:
     size_t pending() const;
     // Adds an answer at the end of the queue.
     void enqueue(const std::string& answer);
+    // Also prints each box to standard output as it is seen, before it is answered, as
+    //   [box] title=<title>; icon=<icon>; buttons=<b1>|<b2>; answer=<answer>; text=<text>
+    // (line breaks of the text as "\n"): how a child process that the answer ends
+    // tells its parent what it saw.
+    void setEcho(bool echo);
 
     struct Impl;
 
