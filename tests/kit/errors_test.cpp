@@ -1,0 +1,238 @@
+// The error handler as the program meets it: each scenario runs in a child process
+// that starts through the run time, raises an engine error and answers the real error
+// dialog; the parent checks the exit code, what the dialog offered and "error.log".
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/error.h"
+#include "kit/call_trace.h"
+#include "kit/error_handler.h"
+#include "kit/modal.h"
+#include "kit/runtime.h"
+#include "tests/support/kit_boxes.h"
+
+namespace {
+namespace fs = std::filesystem;
+using testsupport::BoxAnswerer;
+
+engine::Error aliasError(bool canDefault) {
+    engine::Error e;
+    e.description = "Alias does not exist";
+    e.operation = "DBSELECTAREA";
+    e.args = {"CUST"};
+    e.detail = "no work area has that alias";
+    e.canRetry = true;
+    e.canDefault = canDefault;
+    return e;
+}
+
+const char* answerName(engine::ErrorAnswer a) {
+    return a == engine::ErrorAnswer::Retry ? "Retry" : "Default";
+}
+
+// The child's program: what it does is chosen by the parent through the environment.
+void childMain() {
+    const std::string scenario = std::getenv("KIT_ERR_SCENARIO");
+    const char* answer = std::getenv("KIT_ERR_ANSWER");
+    // Left alive on purpose: a failure escaping this routine still meets the answerer.
+    auto* answerer =
+        new BoxAnswerer(answer ? std::vector<std::string>{answer} : std::vector<std::string>{});
+    answerer->setEcho(true);
+    kit::CallFrame mainFrame("MAIN");
+    if (scenario == "startup" || scenario == "startup-nodefault") {
+        kit::CallFrame frame("NET_USE");
+        const auto a = engine::RaiseError(aliasError(scenario == "startup"));
+        std::printf("answer=%s\n", answerName(a));
+    } else if (scenario == "noretry") {
+        engine::Error e = aliasError(true);
+        e.canRetry = false;
+        std::printf("answer=%s\n", answerName(engine::RaiseError(e)));
+    } else if (scenario == "modal") {
+        // A kit dialog's modal run: the error comes from one of its callbacks.
+        QDialog dialog;
+        QTimer::singleShot(0, [&] {
+            kit::CallFrame frame("MAKE_INDEX");
+            const auto a = engine::RaiseError(aliasError(true));
+            std::printf("answer=%s\n", answerName(a));
+            dialog.accept();
+        });
+        kit::ModalLoopScope modal;
+        dialog.exec();
+    } else if (scenario == "throw") {
+        throw std::runtime_error("Variable does not exist: NSTEP");
+    } else if (scenario == "quit") {
+        kit::__QUIT();
+    }
+    std::printf("main returned\n");
+}
+
+TEST(ErrorHandlerChild, DISABLED_Run) {
+    int argc = 1;
+    char name[] = "errchild";
+    char* argv[] = {name, nullptr};
+    const int rc = kit::RunProgram(argc, argv, childMain);
+    std::printf("RunProgram=%d\n", rc);
+    std::fflush(stdout);
+    std::_Exit(rc);
+}
+
+struct Scenario {
+    std::string name;
+    std::string answer;  // empty: no box expected
+    int exitCode;
+    std::string expectedOutput;  // a line the child prints, or empty
+    std::string buttons;         // what the dialog offered
+};
+
+class ErrorHandler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kit_errors_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    testsupport::ChildResult run(const Scenario& s) {
+        std::vector<std::string> env = {"KIT_ERR_SCENARIO=" + s.name};
+        if (!s.answer.empty()) env.push_back("KIT_ERR_ANSWER=" + s.answer);
+        return testsupport::RunTestInChild("ErrorHandlerChild.DISABLED_Run", env, dir_.string());
+    }
+
+    std::string readLog(const std::string& name = "error.log") {
+        std::ifstream in(dir_ / name);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ErrorHandler, AnswersEndTheProgramOrGoOnAsTheErrorAllows) {
+    const std::vector<Scenario> cases = {
+        // No kit dialog running (start-up): only "&Default" lets the program go on.
+        {"startup", "&Quit", 1, "", "&Retry|&Quit|&Default"},
+        {"startup", "&Retry", 1, "", "&Retry|&Quit|&Default"},
+        {"startup", "&Default", 0, "answer=Default", "&Retry|&Quit|&Default"},
+        {"startup", BoxAnswerer::kEscape, 1, "", "&Retry|&Quit|&Default"},
+        {"startup", BoxAnswerer::kClose, 1, "", "&Retry|&Quit|&Default"},
+        {"startup-nodefault", "&Retry", 1, "", "&Retry|&Quit"},
+        {"noretry", "&Default", 0, "answer=Default", "&Quit|&Default"},
+        // A kit dialog runs its modal loop: "&Retry" repeats the step.
+        {"modal", "&Retry", 0, "answer=Retry", "&Retry|&Quit|&Default"},
+        {"modal", "&Quit", 1, "", "&Retry|&Quit|&Default"},
+        {"modal", "&Default", 0, "answer=Default", "&Retry|&Quit|&Default"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " / " + c.answer);
+        const auto r = run(c);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        // QMessageBox lays buttons out by role; compare as a set of names.
+        const std::regex boxLine(R"(\[box\] title=Error; icon=critical; buttons=([^;]*);)");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.output, m, boxLine)) << r.output;
+        auto split = [](const std::string& s) {
+            std::vector<std::string> v;
+            std::stringstream in(s);
+            for (std::string item; std::getline(in, item, '|');) v.push_back(item);
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        EXPECT_EQ(split(m[1]), split(c.buttons));
+        EXPECT_NE(r.output.find("text=Alias does not exist"), std::string::npos) << r.output;
+        if (!c.expectedOutput.empty()) {
+            EXPECT_NE(r.output.find(c.expectedOutput + "\n"), std::string::npos) << r.output;
+        }
+        const bool wentOn = c.exitCode == 0;
+        EXPECT_EQ(r.output.find("main returned") != std::string::npos, wentOn) << r.output;
+        EXPECT_FALSE(readLog().empty());
+    }
+}
+
+TEST_F(ErrorHandler, ReportNamesTheErrorItsOperationAndTheCalls) {
+    const auto r = run({"startup", "&Quit", 1, "", ""});
+    ASSERT_EQ(r.exitCode, 1) << r.output;
+    const std::string log = readLog();
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << log;
+    for (const char* part : {"Alias does not exist", "DBSELECTAREA", "CUST",
+                             "no work area has that alias", "Called from:\n  NET_USE\n  MAIN\n"})
+        EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
+    // The dialog lists the calls too, innermost first.
+    EXPECT_NE(r.output.find("text=Alias does not exist\\n\\nCalled from:\\n  NET_USE\\n  MAIN"),
+              std::string::npos)
+        << r.output;
+}
+
+TEST_F(ErrorHandler, ReportReplacesAnOlderOneWhateverItsCase) {
+    { std::ofstream(dir_ / "Error.LOG") << std::string(5000, '#') << "OLD REPORT\n"; }
+    const auto r = run({"startup", "&Quit", 1, "", ""});
+    ASSERT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "error.log")) << "a second report file was created";
+    const std::string log = readLog("Error.LOG");
+    EXPECT_EQ(log.find("OLD REPORT"), std::string::npos);
+    EXPECT_EQ(log.find('#'), std::string::npos);
+    EXPECT_NE(log.find("Alias does not exist"), std::string::npos);
+}
+
+TEST_F(ErrorHandler, FailedReportWriteStillAsksAndEnds) {
+    fs::create_directories(dir_ / "error.log");  // a folder where the report would go
+    const auto r = run({"startup", "&Quit", 1, "", ""});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("[box] title=Error"), std::string::npos) << r.output;
+}
+
+TEST_F(ErrorHandler, FailureEscapingMainIsReportedAndEndsWithOne) {
+    const auto r = run({"throw", "&Quit", 1, "", ""});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("buttons=&Quit;"), std::string::npos) << r.output;
+    EXPECT_NE(readLog().find("Variable does not exist: NSTEP"), std::string::npos);
+}
+
+TEST_F(ErrorHandler, QuitEndsWithZeroAndNoReport) {
+    const auto r = run({"quit", "", 0, "", ""});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("main returned"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("[box]"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "error.log"));
+}
+
+TEST(ErrorHandlerSeam, RunProgramInstallsTheHandlerBeforeMain) {
+    engine::SetErrorHandler({});
+    bool installed = false;
+    int argc = 1;
+    char name[] = "prog";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(kit::RunProgram(argc, argv, [&] { installed = engine::HasErrorHandler(); }), 0);
+    EXPECT_TRUE(installed);
+}
+
+TEST(CallTrace, ListsTheRunningRoutinesInnermostFirst) {
+    EXPECT_TRUE(kit::CurrentCalls().empty());
+    {
+        kit::CallFrame outer("MAIN");
+        {
+            kit::CallFrame inner("NET_USE");
+            EXPECT_EQ(kit::CurrentCalls(), (std::vector<std::string>{"NET_USE", "MAIN"}));
+        }
+        EXPECT_EQ(kit::CurrentCalls(), (std::vector<std::string>{"MAIN"}));
+    }
+    EXPECT_TRUE(kit::CurrentCalls().empty());
+}
+
+}  // namespace
