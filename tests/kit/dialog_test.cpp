@@ -1,0 +1,165 @@
+// TDialog: its frame, the modal run, End from the program, Esc and the close box,
+// End while a button action runs, and the background brush.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "kit/modal.h"
+#include "kit/resources.h"
+#include "kit/runtime.h"
+#include "kit/widgets_qt.h"
+#include "tests/support/widgets_env.h"
+
+namespace {
+
+using testsupport::EnsureWidgetsApp;
+
+// Runs `whileShown` once the dialog is on screen, from inside its modal loop.
+int RunShown(kit::TDialog& dialog, const std::function<void(kit::TDialog&)>& whileShown,
+             const std::function<void(kit::TDialog&)>& onInit = {}) {
+    return dialog.Activate([&](kit::TDialog& self) {
+        if (onInit) onInit(self);
+        QTimer::singleShot(0, kit::WindowOf(self), [&self, &whileShown] { whileShown(self); });
+    });
+}
+
+TEST(Dialog, IsAFixedSizeFrameWithTheMainClientAreaAndNoMinMaxBoxes) {
+    EnsureWidgetsApp();
+    kit::TDialog dialog(0, 0, 460, 440, "Merquel Release 3.1", "FAVORITE", true);
+    QWidget* window = kit::WindowOf(dialog);
+    EXPECT_EQ(window->minimumSize(), QSize(442, 462));
+    EXPECT_EQ(window->maximumSize(), QSize(442, 462));
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(kit::GETCLIENTRECT(dialog), (kit::ClientRect{0, 0, 462, 442}));
+    EXPECT_THROW(kit::TDialog(0, 0, 10, 10, "x", "", false), std::invalid_argument);
+}
+
+TEST(Dialog, ActivateCallsOnInitOnceBeforeTheFirstShowThenRunsModallyUntilEnd) {
+    EnsureWidgetsApp();
+    kit::TDialog dialog(0, 0, 460, 440, "Merquel Release 3.1");
+    int inits = 0;
+    bool visibleAtInit = true;
+    std::string titleAtInit;
+    bool modalWhileShown = false;
+    QPoint centreWhileShown;
+    const int result = RunShown(
+        dialog,
+        [&](kit::TDialog& self) {
+            modalWhileShown = kit::IsModalLoopRunning() && kit::WindowOf(self)->isVisible();
+            centreWhileShown = kit::WindowOf(self)->geometry().center();
+            self.End();
+        },
+        [&](kit::TDialog& self) {
+            ++inits;
+            visibleAtInit = kit::WindowOf(self)->isVisible();
+            titleAtInit = kit::WindowOf(self)->windowTitle().toStdString();
+        });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(inits, 1);
+    EXPECT_FALSE(visibleAtInit);
+    EXPECT_EQ(titleAtInit, "Merquel Release 3.1");
+    EXPECT_TRUE(modalWhileShown);
+    EXPECT_FALSE(kit::IsModalLoopRunning());
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((centreWhileShown - screenCentre).manhattanLength(), 2);
+}
+
+TEST(Dialog, EscAndTheCloseBoxEndTheDialog) {
+    EnsureWidgetsApp();
+    for (const bool useEsc : {true, false}) {
+        kit::TDialog dialog(0, 0, 100, 100, "ways to end");
+        const int result = RunShown(dialog, [useEsc](kit::TDialog& self) {
+            QWidget* window = kit::WindowOf(self);
+            if (useEsc) {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(window, &esc);
+            } else {
+                window->close();
+            }
+            // Should the first way fail, end anyway so the test cannot hang.
+            QTimer::singleShot(500, window, [&self] { self.End(); });
+        });
+        EXPECT_EQ(result, 2) << (useEsc ? "Esc" : "close box");
+    }
+}
+
+TEST(Dialog, EndDuringAButtonActionWaitsForTheActionAndTheControlsLiveOn) {
+    EnsureWidgetsApp();
+    kit::TDialog dialog(0, 0, 460, 440, "build");
+    long value = 0;
+    kit::TMeterEx::Settings m{150, 10, 200, 12, kit::Bind(value), 100};
+    kit::TMeterEx* meter = kit::TMeterEx::New(dialog, m);
+    std::vector<std::string> events;
+    kit::TBtnBmp::Settings b;
+    b.top = 90, b.left = 50, b.width = 80, b.height = 25, b.caption = "&Build Index";
+    b.bAction = [&] {
+        events.push_back("action starts");
+        dialog.End();  // as "&Exit" during a build would, through the message pump
+        events.push_back(std::string("after End: ") + (kit::WindowOf(dialog)->isVisible() ? "visible" : "hidden"));
+        for (long i = 1; i <= 100; i += 33) meter->Set(i);  // the build goes on and pumps
+        events.push_back(std::string("after pumping: ") + (kit::WindowOf(dialog)->isVisible() ? "visible" : "hidden"));
+        meter->Set(0);
+        events.push_back("action returns");
+    };
+    kit::TBtnBmp* build = kit::TBtnBmp::New(dialog, b);
+    const int result = RunShown(dialog, [build](kit::TDialog&) { build->Click(); });
+    events.push_back("Activate returned");
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"action starts", "after End: visible", "after pumping: visible",
+                                                "action returns", "Activate returned"}));
+    EXPECT_EQ(value, 0);
+}
+
+TEST(Dialog, SetBrushRepaintsTheWholeClientAreaAndTakesOverTheBrush) {
+    EnsureWidgetsApp();
+    kit::TDialog dialog(0, 0, 460, 440, "brush");
+    testsupport::ShowWithoutLoop(dialog);
+    const QImage before = testsupport::GrabDialog(dialog);
+    EXPECT_EQ(before.pixelColor(5, 5), kit::ButtonFace()) << "default background: button face";
+
+    dialog.SetBrush(kit::TBrush::FromColour(16762767));
+    const QImage after = testsupport::GrabDialog(dialog);
+    ASSERT_EQ(after.size(), QSize(442, 462));
+    for (const QPoint p : {QPoint(0, 0), QPoint(441, 0), QPoint(0, 461), QPoint(441, 461), QPoint(220, 230)}) {
+        EXPECT_EQ(testsupport::PixelAt(after, p.x(), p.y()), 16762767) << p.x() << "," << p.y();
+    }
+    dialog.SetBrush(nullptr);  // "no brush made": the dialog keeps its background
+    EXPECT_EQ(testsupport::PixelAt(testsupport::GrabDialog(dialog), 10, 10), 16762767);
+}
+
+// One look at a dialog holding every control; also a check that every control paints.
+TEST(Dialog, SampleDialogWithEveryControlRunsAndPaints) {
+    std::string images = std::string(VORPEX_DIST_DIR) + "/IMAGES";
+    if (!std::filesystem::exists(images + "/Index.bmp")) images.clear();
+    testsupport::SampleDialog sample(images);
+    if (!images.empty()) kit::SETRESOURCES(images + "/VORBTN.dll");
+    QImage shot;
+    const int result = RunShown(
+        *sample.dialog,
+        [&](kit::TDialog& self) {
+            testsupport::PumpFor(30);
+            shot = testsupport::GrabDialog(self);
+            self.End();
+        },
+        [&](kit::TDialog& self) {
+            if (!images.empty()) self.SetBrush(kit::TBrush::FromFile(images + "/Marble.bmp"));
+            sample.build->SetColor(255);
+            sample.image->SetBMP("C_30");
+        });
+    kit::FREERESOURCES();
+    EXPECT_EQ(result, 2);
+    ASSERT_EQ(shot.size(), QSize(442, 462));
+    if (const char* where = std::getenv("VORPEX_WIDGETS_SCREENSHOT")) shot.save(where);
+    EXPECT_EQ(sample.delayList->SelectedIndex(), 2);
+    EXPECT_EQ(sample.stepList->SelectedIndex(), 0);
+    EXPECT_EQ(sample.radio->Checked(), 1);
+}
+
+}  // namespace
