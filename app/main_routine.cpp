@@ -22,7 +22,7 @@ void MAIN() {
     m.cImgPath = m.cAppPath + "IMAGES/";                                     // 2
     kit::SETBALLOON(true);                                                   // 3
     engine::RDDSETDEFAULT("DBFCDX");                                         // 4
-    access::NET_USE(m.cAppPath + "CUST.dbf", "CUST", 3, true);               // 5, not tested
+    netaccess::NET_USE(m.cAppPath + "CUST.dbf", "CUST", 3, true);               // 5, not tested
     engine::DBSELECTAREA("CUST");                                            // 6
     // 7: no conditions set, so the tag is built afresh over every record, no file lock.
     engine::ORDCREATE("", "CUST1", "LAST", [] { return engine::FIELDGET("LAST"); }, false);

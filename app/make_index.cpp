@@ -37,7 +37,7 @@ void MAKE_INDEX(kit::TMeterEx& oMeter, long& nCount, kit::TImage& oImage) {
     m.nFrame = 1;
     engine::DBSELECTAREA("CUST");
     engine::DBGOTOP();
-    if (!access::NET_FLOCK(3)) {
+    if (!netaccess::NET_FLOCK(3)) {
         return;
     }
 
@@ -57,7 +57,7 @@ void MAKE_INDEX(kit::TMeterEx& oMeter, long& nCount, kit::TImage& oImage) {
     nCount = oMeter.nTotal();
     oMeter.Set(nCount);
     oImage.SetBMP("C_30");
-    access::NET_ULOCK();
+    netaccess::NET_ULOCK();
 }
 
 bool BUILD_PROGRESS(kit::TMeterEx& oMeter, long& nCount, kit::TImage& oImage) {
