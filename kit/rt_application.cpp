@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "engine/engine.h"
 #include "kit/resources.h"
@@ -11,7 +10,9 @@
 namespace kit::rt {
 namespace {
 struct AppState {
-    std::unique_ptr<QApplication> ownApp;
+    // Deleted only by the end routines, never by a static destructor: by then Qt's own
+    // globals may be gone. A process that ends without the end routines leaves it to the OS.
+    QApplication* ownApp = nullptr;
     int fallbackArgc = 1;
     char fallbackName[8] = "vorpex";
     char* fallbackArgv[2] = {fallbackName, nullptr};
@@ -26,13 +27,13 @@ AppState& state() {
 
 void CreateApplication(int& argc, char** argv) {
     if (QCoreApplication::instance()) return;
-    state().ownApp = std::make_unique<QApplication>(argc, argv);
+    state().ownApp = new QApplication(argc, argv);
 }
 
 bool EnsureApplication() {
     if (!QCoreApplication::instance()) {
         auto& s = state();
-        s.ownApp = std::make_unique<QApplication>(s.fallbackArgc, s.fallbackArgv);
+        s.ownApp = new QApplication(s.fallbackArgc, s.fallbackArgv);
     }
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
@@ -43,7 +44,8 @@ void RunEndRoutines() {
     s.ending = true;
     FREERESOURCES();
     engine::DBCLOSEALL();
-    s.ownApp.reset();
+    delete s.ownApp;
+    s.ownApp = nullptr;
     s.ending = false;
 }
 
