@@ -13,7 +13,7 @@
 #include "resources/vorbtn_abi.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImageWriter>
 
 #include <cstdio>
@@ -29,7 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 using drawtool::EmbeddedResource;
 
-std::vector<std::uint8_t> Encode(const QImage& image, const char* format, int quality = -1) {
+std::vector<std::uint8_t> Encode(QImage image, const char* format, int quality = -1) {
+  // A fixed resolution (72 dpi) instead of one taken from the environment, so the
+  // written bytes never depend on the machine.
+  image.setDotsPerMeterX(2835);
+  image.setDotsPerMeterY(2835);
   QByteArray data;
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
@@ -109,12 +113,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vorbtn_draw <image-folder> <table-source.c>\n");
     return 2;
   }
-  // Drawing needs no display; the offscreen platform keeps the tool headless.
-  char platformOption[] = "-platform";
-  char platformName[] = "offscreen";
-  char* qtArgv[] = {argv[0], platformOption, platformName, nullptr};
-  int qtArgc = 3;
-  QGuiApplication app(qtArgc, qtArgv);
+  // Painting on QImage and the image writers need no display or platform plugin.
+  QCoreApplication app(argc, argv);
   try {
     const fs::path folder = argv[1];
     fs::create_directories(folder);
