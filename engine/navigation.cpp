@@ -1,20 +1,96 @@
+// Opening the production index with its table, and moving the record pointer in
+// record order or in the controlling tag's order.
+#include "engine/path_resolver.h"
 #include "engine/work_area_index.h"
 
 namespace engine {
 
-OpenOutcome OpenProductionIndex(WorkArea&) { return OpenOutcome::Opened; }
+std::string ProductionIndexPath(const std::string& tablePath) {
+    size_t slash = tablePath.find_last_of('/');
+    size_t dot = tablePath.find_last_of('.');
+    std::string stem =
+        (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+            ? tablePath
+            : tablePath.substr(0, dot);
+    return stem + ".cdx";
+}
+
+OpenOutcome OpenProductionIndex(WorkArea& wa) {
+    std::string path = ResolvePath(ProductionIndexPath(wa.table.path()));
+    if (!FileExists(path)) return OpenOutcome::Opened;
+    auto index = std::make_unique<CdxIndex>();
+    if (index->open(path, wa.table.shared()) == OpenOutcome::Refused) return OpenOutcome::Refused;
+    wa.index = std::move(index);
+    return OpenOutcome::Opened;
+}
+
+namespace {
+
+void atEnd(WorkArea& wa) {
+    wa.eof = true;
+    wa.recno = wa.table.recordCount() + 1;
+}
+
+TagCursor& freshCursor(WorkArea& wa) {
+    wa.index->refresh();
+    wa.cursor = std::make_unique<TagCursor>(wa.index->source(),
+                                            wa.index->tags()[wa.order - 1].header);
+    return *wa.cursor;
+}
+
+}  // namespace
 
 void GoTop(WorkArea& wa) {
-    wa.recno = 1;
-    wa.eof = wa.table.recordCount() == 0;
+    if (wa.order == 0) {
+        wa.recno = 1;
+        wa.eof = wa.table.recordCount() == 0;
+        if (wa.eof) atEnd(wa);
+        return;
+    }
+    TagCursor& c = freshCursor(wa);
+    if (!c.first()) {
+        wa.cursor.reset();
+        atEnd(wa);
+        return;
+    }
+    wa.recno = c.recno();
+    wa.eof = false;
 }
 
 void Skip(WorkArea& wa, long n) {
-    uint32_t count = wa.table.recordCount();
-    long long target = static_cast<long long>(wa.eof ? count + 1 : wa.recno) + n;
-    if (target < 1) target = 1;
-    wa.eof = target > count;
-    wa.recno = wa.eof ? count + 1 : static_cast<uint32_t>(target);
+    if (wa.order == 0) {
+        uint32_t count = wa.table.recordCount();
+        long long target = static_cast<long long>(wa.eof ? count + 1 : wa.recno) + n;
+        if (target < 1) target = 1;
+        wa.eof = target > count;
+        wa.recno = wa.eof ? count + 1 : static_cast<uint32_t>(target);
+        return;
+    }
+    if (n == 0) return;
+    if (wa.eof) {
+        if (n > 0) return;
+        TagCursor& c = freshCursor(wa);
+        if (!c.last()) return;
+        wa.eof = false;
+        wa.recno = c.recno();
+        ++n;
+    } else if (!wa.cursor || wa.cursor->recno() != wa.recno) {
+        if (!freshCursor(wa).seekRecno(wa.recno)) {
+            wa.cursor.reset();
+            atEnd(wa);
+            return;
+        }
+    }
+    TagCursor& c = *wa.cursor;
+    for (; n > 0; --n) {
+        if (!c.next()) {
+            atEnd(wa);
+            return;
+        }
+    }
+    for (; n < 0; ++n)
+        if (!c.prev()) break;  // stays on the first key
+    wa.recno = c.recno();
 }
 
 }  // namespace engine

@@ -6,14 +6,19 @@
 #include <memory>
 #include <string>
 
+#include "engine/cdx_index.h"
 #include "engine/dbf_table.h"
 #include "engine/engine.h"
+#include "engine/tag_reader.h"
 
 namespace engine {
 
 struct WorkArea {
     std::string alias;  // upper case
     DbfTable table;
+    std::unique_ptr<CdxIndex> index;  // the production index, when there is one
+    int order = 0;                    // controlling tag, from 1 in creation order; 0: none
+    std::unique_ptr<TagCursor> cursor;  // position in the controlling tag, when known
     uint32_t recno = 1;
     bool eof = true;
     OrderConditions conditions;
@@ -35,6 +40,9 @@ struct WorkAreas {
 };
 
 WorkAreas& Areas();
+
+// The current work area's table; fails with "Workarea not in use" when none is open.
+WorkArea& RequireArea();
 
 // Upper-cases ASCII letters.
 std::string UpperAscii(std::string s);

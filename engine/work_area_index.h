@@ -2,10 +2,15 @@
 // table, and moving the record pointer in the controlling order.
 #pragma once
 
+#include <string>
+
 #include "engine/dbf_table.h"
 #include "engine/work_area.h"
 
 namespace engine {
+
+// "<table without extension>.cdx" (before resolving the name's case).
+std::string ProductionIndexPath(const std::string& tablePath);
 
 // Opens "<table>.cdx" beside the table when present, in the table's share mode.
 OpenOutcome OpenProductionIndex(WorkArea& wa);

@@ -61,13 +61,13 @@ void FailNoAlias(const std::string& alias) {
     throw Failure(std::move(e));
 }
 
-namespace {
-
-WorkArea& requireArea() {
+WorkArea& RequireArea() {
     WorkArea* wa = Areas().currentArea();
     if (!wa) FailNoTable();
     return *wa;
 }
+
+namespace {
 
 std::string baseName(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -160,11 +160,11 @@ void DBSELECTAREA(int area) {
 }
 
 void DBGOTOP() {
-    GuardedVoid("DBGOTOP", [] { GoTop(requireArea()); });
+    GuardedVoid("DBGOTOP", [] { GoTop(RequireArea()); });
 }
 
 void DBSKIP(long n) {
-    GuardedVoid("DBSKIP", [&] { Skip(requireArea(), n); });
+    GuardedVoid("DBSKIP", [&] { Skip(RequireArea(), n); });
 }
 
 bool DBEOF() {
@@ -194,7 +194,7 @@ std::string FIELDNAME(int n) {
 
 std::string FIELDGET(const std::string& name) {
     return Guarded("FIELDGET", std::string{}, [&] {
-        WorkArea& wa = requireArea();
+        WorkArea& wa = RequireArea();
         int i = wa.table.header().findField(name);
         if (i < 0) FailArgument("no such field", name);
         const DbfField& f = wa.table.header().fields[i];
@@ -211,18 +211,18 @@ std::string DBF() {
 }
 
 bool FLOCK() {
-    return Guarded("FLOCK", false, [] { return requireArea().table.lockFile(); });
+    return Guarded("FLOCK", false, [] { return RequireArea().table.lockFile(); });
 }
 
 bool RLOCK() {
     return Guarded("RLOCK", false, [] {
-        WorkArea& wa = requireArea();
+        WorkArea& wa = RequireArea();
         return wa.table.lockRecord(wa.eof ? wa.table.recordCount() + 1 : wa.recno);
     });
 }
 
 void DBUNLOCK() {
-    GuardedVoid("DBUNLOCK", [] { requireArea().table.unlockAll(); });
+    GuardedVoid("DBUNLOCK", [] { RequireArea().table.unlockAll(); });
 }
 
 }  // namespace engine

@@ -1,0 +1,202 @@
+#include "engine/tag_reader.h"
+
+#include <string>
+
+#include "engine/cdx_interior.h"
+#include "engine/cdx_leaf.h"
+#include "engine/failure.h"
+
+namespace engine {
+namespace {
+
+std::string hex(uint64_t v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+void checkOffset(const PageSource& src, uint64_t offset, const char* what) {
+    if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > src.size())
+        FailDamagedIndex(src.name(), std::string(what) + " at bad offset " + hex(offset));
+}
+
+void readPage(const PageSource& src, uint32_t offset, uint8_t* page, const char* what) {
+    checkOffset(src, offset, what);
+    src.read(offset, page, kPageSize);
+}
+
+[[noreturn]] void pageFault(const PageSource& src, uint32_t offset, const char* what) {
+    FailDamagedIndex(src.name(), std::string(what) + " (node at " + hex(offset) + ")");
+}
+
+}  // namespace
+
+CdxHeader ReadCdxHeader(const PageSource& src, uint64_t offset) {
+    if (offset % kPageSize != 0 || offset + kHeaderSize > src.size())
+        FailDamagedIndex(src.name(), "tag header at bad offset " + hex(offset));
+    uint8_t bytes[kHeaderSize];
+    src.read(offset, bytes, kHeaderSize);
+    CdxHeader h;
+    if (const char* err = DecodeCdxHeader(bytes, h))
+        FailDamagedIndex(src.name(), std::string(err) + " in the header at " + hex(offset));
+    checkOffset(src, h.root, "root node");
+    return h;
+}
+
+void WalkTag(const PageSource& src, const CdxHeader& header, std::vector<uint32_t>* pages,
+             const KeyVisitor& visit) {
+    const uint64_t pageCount = src.size() / kPageSize;
+    std::vector<bool> seen(pageCount, false);
+    std::vector<uint32_t> level{header.root};
+    std::vector<uint32_t> nextLevel;
+    std::vector<uint8_t> keys;
+    std::vector<uint32_t> recnos, children;
+    uint8_t page[kPageSize];
+    for (;;) {
+        bool leafLevel = false;
+        nextLevel.clear();
+        for (size_t i = 0; i < level.size(); ++i) {
+            uint32_t off = level[i];
+            readPage(src, off, page, "tree node");
+            if (seen[off / kPageSize]) pageFault(src, off, "node reached twice");
+            seen[off / kPageSize] = true;
+            if (pages) pages->push_back(off);
+            NodeHeader h = DecodeNodeHeader(page);
+            if (i == 0) leafLevel = h.isLeaf();
+            if (h.isLeaf() != leafLevel) pageFault(src, off, "leaf and interior nodes mixed on a level");
+            uint32_t wantLeft = i == 0 ? kNoPage : level[i - 1];
+            uint32_t wantRight = i + 1 == level.size() ? kNoPage : level[i + 1];
+            if (h.left != wantLeft || h.right != wantRight)
+                pageFault(src, off, "sibling links disagree with the tree");
+            if (leafLevel) {
+                if (const char* err = DecodeLeaf(page, header.keyLength, h, keys, recnos))
+                    pageFault(src, off, err);
+                if (h.count == 0 && level.size() > 1) pageFault(src, off, "empty leaf");
+                if (visit)
+                    for (uint32_t k = 0; k < h.count; ++k)
+                        visit(keys.data() + size_t(k) * header.keyLength, recnos[k]);
+            } else {
+                if (const char* err =
+                        DecodeInterior(page, header.keyLength, h, keys, recnos, children))
+                    pageFault(src, off, err);
+                for (uint32_t child : children) {
+                    checkOffset(src, child, "child node");
+                    if (nextLevel.size() >= pageCount) pageFault(src, off, "too many children");
+                    nextLevel.push_back(child);
+                }
+            }
+        }
+        if (leafLevel) return;
+        level.swap(nextLevel);
+    }
+}
+
+TagCursor::TagCursor(const PageSource& src, CdxHeader header) : src_(src), header_(std::move(header)) {}
+
+void TagCursor::loadLeaf(uint32_t offset) {
+    uint8_t page[kPageSize];
+    readPage(src_, offset, page, "leaf");
+    NodeHeader h;
+    if (const char* err = DecodeLeaf(page, header_.keyLength, h, keys_, recnos_))
+        pageFault(src_, offset, err);
+    leaf_ = offset;
+    left_ = h.left;
+    right_ = h.right;
+}
+
+uint32_t TagCursor::descend(bool leftmost) {
+    uint32_t off = header_.root;
+    uint8_t page[kPageSize];
+    std::vector<uint8_t> keys;
+    std::vector<uint32_t> recnos, children;
+    for (uint64_t depth = 0; depth <= src_.size() / kPageSize; ++depth) {
+        readPage(src_, off, page, "tree node");
+        NodeHeader h = DecodeNodeHeader(page);
+        if (h.isLeaf()) return off;
+        if (const char* err = DecodeInterior(page, header_.keyLength, h, keys, recnos, children))
+            pageFault(src_, off, err);
+        off = leftmost ? children.front() : children.back();
+    }
+    pageFault(src_, off, "tree deeper than the file");
+}
+
+bool TagCursor::first() {
+    uint32_t off = descend(true);
+    for (uint64_t steps = 0; steps <= src_.size() / kPageSize; ++steps) {
+        loadLeaf(off);
+        if (!recnos_.empty()) {
+            index_ = 0;
+            return true;
+        }
+        if (right_ == kNoPage) return false;
+        off = right_;
+    }
+    pageFault(src_, off, "sibling chain loops");
+}
+
+bool TagCursor::last() {
+    uint32_t off = descend(false);
+    for (uint64_t steps = 0; steps <= src_.size() / kPageSize; ++steps) {
+        loadLeaf(off);
+        if (!recnos_.empty()) {
+            index_ = static_cast<uint32_t>(recnos_.size() - 1);
+            return true;
+        }
+        if (left_ == kNoPage) return false;
+        off = left_;
+    }
+    pageFault(src_, off, "sibling chain loops");
+}
+
+bool TagCursor::next() {
+    if (index_ + 1 < recnos_.size()) {
+        ++index_;
+        return true;
+    }
+    uint32_t keepLeaf = leaf_;
+    for (uint64_t steps = 0; steps <= src_.size() / kPageSize; ++steps) {
+        if (right_ == kNoPage) {
+            if (leaf_ != keepLeaf) loadLeaf(keepLeaf);
+            index_ = static_cast<uint32_t>(recnos_.size() - 1);
+            return false;
+        }
+        loadLeaf(right_);
+        if (!recnos_.empty()) {
+            index_ = 0;
+            return true;
+        }
+    }
+    pageFault(src_, leaf_, "sibling chain loops");
+}
+
+bool TagCursor::prev() {
+    if (index_ > 0) {
+        --index_;
+        return true;
+    }
+    uint32_t keepLeaf = leaf_;
+    for (uint64_t steps = 0; steps <= src_.size() / kPageSize; ++steps) {
+        if (left_ == kNoPage) {
+            if (leaf_ != keepLeaf) loadLeaf(keepLeaf);
+            index_ = 0;
+            return false;
+        }
+        loadLeaf(left_);
+        if (!recnos_.empty()) {
+            index_ = static_cast<uint32_t>(recnos_.size() - 1);
+            return true;
+        }
+    }
+    pageFault(src_, leaf_, "sibling chain loops");
+}
+
+bool TagCursor::seekRecno(uint32_t recno) {
+    if (!first()) return false;
+    for (uint64_t steps = 0; steps <= src_.size(); ++steps) {
+        if (recnos_[index_] == recno) return true;
+        if (!next()) return false;
+    }
+    return false;
+}
+
+}  // namespace engine

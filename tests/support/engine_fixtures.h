@@ -1,0 +1,61 @@
+// Helpers for tests that need tables: a temporary folder that removes itself, tiny
+// .dbf files written with given fields and rows, and a tag's keys read back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine_test {
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+struct FieldSpec {
+    std::string name;
+    char type = 'C';
+    int length = 10;
+};
+
+// Writes a dBASE III table `name` in `dir` with `fields` and `rows` (one value per
+// field, blank-padded or cut to the field's width); the rows whose indexes (from 0)
+// are in `deleted` carry the deletion flag. Returns the file's path.
+std::string WriteTable(const std::string& dir, const std::string& name,
+                       const std::vector<FieldSpec>& fields,
+                       const std::vector<std::vector<std::string>>& rows,
+                       const std::vector<size_t>& deleted = {});
+
+// A table with one character field LAST of `width` holding `values`.
+std::string WriteLastTable(const std::string& dir, const std::string& name,
+                           const std::vector<std::string>& values, int width = 20);
+
+// Every (key, record number) of tag `tag` in the index file, in tag order; the keys at
+// full width. Fails the running test (and returns what was read) when the tag is
+// missing or damaged.
+std::vector<std::pair<std::string, uint32_t>> ReadTagKeys(const std::string& cdxPath,
+                                                          const std::string& tag);
+
+// Names of the tags in the index file in creation order (header offset order).
+std::vector<std::string> ReadTagNames(const std::string& cdxPath);
+
+// Whole file contents.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+void CopyFile(const std::string& from, const std::string& to);
+
+// Runs `command` in a shell; returns its exit status and standard output.
+std::pair<int, std::string> RunCommand(const std::string& command);
+
+}  // namespace engine_test
