@@ -97,16 +97,23 @@ Customer NextCustomer(DemoRandom& random) {
   c.first = Pick(random, kFirstNames);
   // About one customer in seventy has no last name on file.
   c.last = random.Between(1, 70) == 1 ? std::string() : std::string(Pick(random, kLastNames));
-  c.street = std::to_string(random.Between(1, 9899)) + " " + Pick(random, kStreetNames) + " " +
-             Pick(random, kStreetKinds);
+  // One draw per statement: the order of evaluation inside an expression is
+  // unspecified, and the table must not depend on the compiler.
+  const int houseNumber = random.Between(1, 9899);
+  const char* streetName = Pick(random, kStreetNames);
+  const char* streetKind = Pick(random, kStreetKinds);
+  c.street = std::to_string(houseNumber) + " " + streetName + " " + streetKind;
   const Town& town = kTowns[static_cast<std::size_t>(random.Between(0, static_cast<int>(kTowns.size()) - 1))];
   c.city = town.city;
   c.state = town.state;
   char zip[16];
-  if (random.Between(1, 4) == 1) {
-    std::snprintf(zip, sizeof zip, "%03d%02d-%04d", town.zipBase, random.Between(1, 99), random.Between(1, 9999));
+  const bool plusFour = random.Between(1, 4) == 1;
+  const int area = random.Between(1, 99);
+  if (plusFour) {
+    const int extension = random.Between(1, 9999);
+    std::snprintf(zip, sizeof zip, "%03d%02d-%04d", town.zipBase, area, extension);
   } else {
-    std::snprintf(zip, sizeof zip, "%03d%02d", town.zipBase, random.Between(1, 99));
+    std::snprintf(zip, sizeof zip, "%03d%02d", town.zipBase, area);
   }
   c.zip = zip;
   c.age = random.Between(21, 68);

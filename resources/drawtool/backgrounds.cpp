@@ -105,8 +105,9 @@ QImage DrawLandscape() {
   const std::vector<double> far = Ridge(W, 120, 262, 5, 0x464152ULL, 1.7);
   const std::vector<double> near = Ridge(W, 222, 300, 7, 0x4E454152ULL, 1.3);
   const ValueNoise rock(24, 0x524F434BULL);
-  auto slopeLight = [W](const std::vector<double>& ridge, int x) {
-    const auto at = [&](int i) { return ridge[static_cast<std::size_t>(std::clamp(i, 0, W - 1))]; };
+  auto slopeLight = [](const std::vector<double>& ridge, int x) {
+    const int last = static_cast<int>(ridge.size()) - 1;
+    const auto at = [&](int i) { return ridge[static_cast<std::size_t>(std::clamp(i, 0, last))]; };
     return std::clamp((at(x + 7) - at(x - 7)) / 16.0, -1.0, 1.0);
   };
   for (int x = 0; x < W; ++x) {
