@@ -134,6 +134,34 @@ TEST(Dialog, SetBrushRepaintsTheWholeClientAreaAndTakesOverTheBrush) {
     EXPECT_EQ(testsupport::PixelAt(testsupport::GrabDialog(dialog), 10, 10), 16762767);
 }
 
+TEST(Dialog, IconComesFromAFavoriteFileInTheCurrentFolderFirst) {
+    EnsureWidgetsApp();
+    testsupport::WidgetsTempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    bool withFile = false;
+    bool withoutFile = true;
+    {
+        kit::TDialog none(0, 0, 100, 100, "no icon", "FAVORITE");
+        RunShown(none, [&](kit::TDialog& self) {
+            withoutFile = !kit::WindowOf(self)->windowIcon().isNull();
+            self.End();
+        });
+    }
+    // A PNG under the bare name, as a user might drop it there.
+    testsupport::SolidPicture(16, 16, 255).save(QString::fromStdString(dir.path() + "/FAVORITE"), "PNG");
+    {
+        kit::TDialog with(0, 0, 100, 100, "icon", "FAVORITE");
+        RunShown(with, [&](kit::TDialog& self) {
+            withFile = !kit::WindowOf(self)->windowIcon().isNull();
+            self.End();
+        });
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(withoutFile) << "no file and no resource module: no icon";
+    EXPECT_TRUE(withFile);
+}
+
 // One look at a dialog holding every control; also a check that every control paints.
 TEST(Dialog, SampleDialogWithEveryControlRunsAndPaints) {
     std::string images = std::string(VORPEX_DIST_DIR) + "/IMAGES";
