@@ -8,8 +8,8 @@ start_program
 win=$(wait_window '^Attention !$') || exit 1
 sleep 0.3
 press_key "$win" Return
-code=$(wait_exit) || exit 1
-[ "$code" = 0 ] || fail "exit code $code"
+wait_exit
+[ "$CODE" = 0 ] || fail "exit code $CODE"
 [ ! -e "$PROG/CUST.cdx" ] || fail "an index was written"
 xdotool search --name '^Merquel Release 3\.1$' >/dev/null 2>&1 && fail "the dialog was shown"
 echo "ok"

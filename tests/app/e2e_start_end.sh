@@ -13,8 +13,8 @@ for way in escape close-box; do
         escape) press_key "$win" Escape ;;
         close-box) "$CLOSER" "$win" || fail "close-box message not sent" ;;
     esac
-    code=$(wait_exit) || exit 1
-    [ "$code" = 0 ] || fail "$way: exit code $code"
+    wait_exit
+    [ "$CODE" = 0 ] || fail "$way: exit code $CODE"
     check_full_tag
     [ $(( $(table_flags "$PROG/CUST.dbf") & 1 )) = 1 ] || fail "$way: header byte 28 lacks bit 0"
     [ ! -e error.log ] || fail "$way: error.log written"

@@ -67,7 +67,7 @@ int TableFlags(const std::string& dbf) {
 
 std::vector<long> DumpTagRecords(const std::string& cdx, const std::string& tag, bool* ok) {
     const auto [status, output] =
-        engine_test::RunCommand("/usr/bin/index_dump '" + cdx + "' " + tag + " 2>&1");
+        engine_test::RunCommand("/usr/bin/index_dump --type char '" + cdx + "' " + tag + " 2>&1");
     std::vector<long> recnos;
     *ok = status == 0;
     std::istringstream lines(output);

@@ -1,0 +1,262 @@
+// DRAW_BACK on a running dialog: what the client area shows, the caption colour of the
+// Build Index button, and the warnings for missing files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "app/draw_back.h"
+#include "app/module_state.h"
+#include "kit/btnbmp.h"
+#include "kit/dialog.h"
+#include "tests/support/app_harness.h"
+#include "tests/support/engine_fixtures.h"
+#include "tests/support/kit_boxes.h"
+
+namespace {
+
+using testsupport::BoxAnswerer;
+
+const char* const kTitle = "Merquel Release 3.1";
+
+struct Rgb {
+    int r, g, b;
+};
+
+::testing::AssertionResult Near(const QImage& img, int x, int y, Rgb want, int tolerance = 3) {
+    const QColor c = img.pixelColor(x, y);
+    if (std::abs(c.red() - want.r) <= tolerance && std::abs(c.green() - want.g) <= tolerance &&
+        std::abs(c.blue() - want.b) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << c.red() << ", "
+                                         << c.green() << ", " << c.blue() << "), expected ("
+                                         << want.r << ", " << want.g << ", " << want.b << ")";
+}
+
+// A marble stand-in whose every pixel differs from its neighbours, so that the tiling's
+// anchor shows: 37 x 23, colour from the position.
+QImage Marble() {
+    QImage img(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            img.setPixelColor(x, y, QColor(x * 6, y * 10, 128));
+        }
+    }
+    return img;
+}
+
+// A picture of four solid quarters, so that the stretch shows at the quarter lines.
+QImage Picture() {
+    QImage img(200, 100, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(0, 0, 100, 50, QColor(255, 0, 0));
+    p.fillRect(100, 0, 100, 50, QColor(0, 255, 0));
+    p.fillRect(0, 50, 100, 50, QColor(0, 0, 255));
+    p.fillRect(100, 50, 100, 50, QColor(255, 255, 0));
+    return img;
+}
+
+// A dialog of the main dialog's size holding only the Build Index button (at the
+// corner of the client area that samples avoid), run modally while `body` runs.
+class PainterHarness {
+public:
+    PainterHarness(bool withMarble, bool withPicture) {
+        const std::string images = dir_.file("IMAGES/");
+        std::filesystem::create_directories(images);
+        if (withMarble) {
+            Marble().save(QString::fromStdString(images + "Marble.bmp"), "BMP");
+        }
+        if (withPicture) {
+            Picture().save(QString::fromStdString(images + "Picture.jpg"), "JPG", 100);
+        }
+        app::Module() = app::ModuleState{};
+        app::Module().cImgPath = images;
+        kit::TBtnBmp::Settings s;
+        s.top = 200;
+        s.left = 170;
+        s.width = 40;
+        s.height = 20;
+        s.caption = "&Build Index";
+        app::Module().oBtnBuild = kit::TBtnBmp::New(dialog_, s);
+    }
+
+    void Run(const std::function<void()>& body) {
+        QTimer::singleShot(0, [&] {
+            body();
+            dialog_.End();
+        });
+        dialog_.Activate();
+    }
+
+    // The client area as shown now.
+    QImage Grab() {
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowTitle() == kTitle) {
+                return w->grab().toImage();
+            }
+        }
+        ADD_FAILURE() << "no dialog to grab";
+        return {};
+    }
+
+    kit::TDialog& dialog() { return dialog_; }
+    kit::Colour Caption() const { return app::Module().oBtnBuild->TextColour(); }
+
+private:
+    bool application_ = (app_test::EnsureApplication(), true);  // before any widget
+    engine_test::TempDir dir_;
+    kit::TDialog dialog_{0, 0, 460, 440, kTitle};
+};
+
+const Rgb kSky{143, 199, 255};
+const Rgb kVeryPale{224, 239, 255};
+
+TEST(DrawBack, SolidColourFillsTheClientAreaAndCaptionIsRed) {
+    PainterHarness h(true, true);
+    h.Run([&] {
+        app::Module().nBackType = 1;
+        app::DRAW_BACK(h.dialog(), 1, 16762767);
+        const QImage img = h.Grab();
+        ASSERT_EQ(img.size(), QSize(442, 462));
+        for (auto [x, y] : {std::pair{0, 0}, {441, 0}, {0, 461}, {441, 461}, {221, 100}}) {
+            EXPECT_TRUE(Near(img, x, y, kSky, 0));
+        }
+        EXPECT_EQ(h.Caption(), 255);
+    });
+}
+
+TEST(DrawBack, GradientTurnsBackAtOneFifthAndCaptionIsBlack) {
+    PainterHarness h(true, true);
+    h.Run([&] {
+        app::Module().nBackType = 2;
+        app::DRAW_BACK(h.dialog(), 2, 16762767, 16773088, 0.2);
+        const QImage img = h.Grab();
+        const int fifth = 462 / 5;
+        EXPECT_TRUE(Near(img, 10, 0, kSky));
+        EXPECT_TRUE(Near(img, 10, fifth, kVeryPale, 4));
+        EXPECT_TRUE(Near(img, 10, 461, kSky));
+        // Lighter toward the turning row from both sides.
+        EXPECT_LT(img.pixelColor(10, fifth / 2).red(), img.pixelColor(10, fifth).red());
+        EXPECT_LT(img.pixelColor(10, 300).red(), img.pixelColor(10, fifth).red());
+        EXPECT_EQ(h.Caption(), 0);
+    });
+}
+
+TEST(DrawBack, BitmapIsTiledFromTheTopLeftCornerAtItsOwnSize) {
+    PainterHarness h(true, true);
+    h.Run([&] {
+        app::Module().nBackType = 3;
+        app::DRAW_BACK(h.dialog(), 3, 0, 0, 0, "Marble.bmp");
+        const QImage img = h.Grab();
+        const QImage marble = Marble();
+        for (auto [x, y] : {std::pair{0, 0}, {36, 22}, {37, 23}, {100, 50}, {441, 461}, {5, 300}}) {
+            const QColor m = marble.pixelColor(x % 37, y % 23);
+            EXPECT_TRUE(Near(img, x, y, {m.red(), m.green(), m.blue()}, 0));
+        }
+        EXPECT_EQ(h.Caption(), 255);
+    });
+}
+
+TEST(DrawBack, PictureIsStretchedOntoTheClientAreaExactlyOnce) {
+    PainterHarness h(true, true);
+    h.Run([&] {
+        app::Module().nBackType = 4;
+        app::DRAW_BACK(h.dialog(), 4, 0, 0, 0, "", "Picture.jpg");
+        const QImage img = h.Grab();
+        // Quarter lines at 221 across and 231 down, whatever the picture's own size;
+        // near them JPEG and the smoothing blur the colours a little.
+        const int tol = 12;
+        const int nearLine = 40;
+        EXPECT_TRUE(Near(img, 2, 2, {255, 0, 0}, tol));
+        EXPECT_TRUE(Near(img, 211, 221, {255, 0, 0}, nearLine));
+        EXPECT_TRUE(Near(img, 231, 221, {0, 255, 0}, nearLine));
+        EXPECT_TRUE(Near(img, 439, 2, {0, 255, 0}, tol));
+        EXPECT_TRUE(Near(img, 211, 241, {0, 0, 255}, nearLine));
+        EXPECT_TRUE(Near(img, 2, 459, {0, 0, 255}, tol));
+        EXPECT_TRUE(Near(img, 231, 241, {255, 255, 0}, nearLine));
+        EXPECT_TRUE(Near(img, 439, 459, {255, 255, 0}, tol));
+        EXPECT_EQ(h.Caption(), 65535);
+    });
+}
+
+TEST(DrawBack, CaptionFollowsTheBackgroundTypeNotTheCallsType) {
+    PainterHarness h(true, true);
+    h.Run([&] {
+        app::Module().nBackType = 3;
+        app::DRAW_BACK(h.dialog(), 4, 0, 0, 0, "", "Picture.jpg");
+        EXPECT_TRUE(Near(h.Grab(), 439, 459, {255, 255, 0}, 12));
+        EXPECT_EQ(h.Caption(), 255);
+
+        // A type outside 1 to 4: no new background; a background type outside them
+        // leaves the caption alone.
+        app::Module().oBtnBuild->SetColor(4242);
+        app::Module().nBackType = 9;
+        app::DRAW_BACK(h.dialog(), 7, 255);
+        EXPECT_TRUE(Near(h.Grab(), 439, 459, {255, 255, 0}, 12));
+        EXPECT_EQ(h.Caption(), 4242);
+    });
+}
+
+TEST(DrawBack, MissingOrUnnamedFilesKeepTheBackground) {
+    struct Case {
+        const char* name;
+        int nBackType;
+        int nType;
+        std::string brushFile;
+        std::string imageFile;
+        std::string warning;  // empty: no box
+        kit::Colour caption;
+    };
+    const std::vector<Case> cases = {
+        {"missing bitmap", 3, 3, "Marble.bmp", "Picture.jpg",
+         "File : Marble.bmp\r\ndoes not exist\r\nto create Background !", 255},
+        {"missing picture", 4, 4, "", "Picture.jpg",
+         "File  : Picture.jpg\r\ndoes not exist\r\nto create Background !", 65535},
+        {"empty bitmap name", 3, 3, "", "", "", 255},
+        {"blank picture name", 4, 4, "", "  \t", "", 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PainterHarness h(false, false);
+        h.Run([&] {
+            app::DRAW_BACK(h.dialog(), 1, 16762767);  // a known background first
+            BoxAnswerer answerer(c.warning.empty() ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{"OK"},
+                                 {kTitle});
+            app::Module().nBackType = c.nBackType;
+            app::DRAW_BACK(h.dialog(), c.nType, 0, 0, 0, c.brushFile, c.imageFile);
+            if (c.warning.empty()) {
+                EXPECT_TRUE(answerer.seen().empty());
+            } else {
+                ASSERT_EQ(answerer.seen().size(), 1u);
+                EXPECT_EQ(answerer.seen()[0].title, "ATTENTION");
+                EXPECT_EQ(answerer.seen()[0].text, c.warning);
+                EXPECT_EQ(answerer.seen()[0].icon, "warning");
+            }
+            EXPECT_TRUE(Near(h.Grab(), 300, 100, kSky, 0));
+            EXPECT_EQ(h.Caption(), c.caption);
+        });
+    }
+}
+
+TEST(DrawBack, OnInitWithMarblePresentAndPictureMissingWarnsNothing) {
+    PainterHarness h(true, false);
+    BoxAnswerer answerer({}, {kTitle});
+    h.Run([&] {
+        app::DRAW_BACK(h.dialog(), 3, 0, 0, 0, "Marble.bmp", "Picture.jpg");
+        const QColor m = Marble().pixelColor(100 % 37, 50 % 23);
+        EXPECT_TRUE(Near(h.Grab(), 100, 50, {m.red(), m.green(), m.blue()}, 0));
+        EXPECT_EQ(h.Caption(), 255);
+    });
+    EXPECT_TRUE(answerer.seen().empty());
+}
+
+}  // namespace

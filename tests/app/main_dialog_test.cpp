@@ -1,0 +1,190 @@
+// The main dialog as built by MAIN: geometry of its controls, the initial selections,
+// what the lists, radios and buttons change, and a build on request.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+
+#include "app/main_dialog.h"
+#include "app/module_state.h"
+#include "engine/engine.h"
+#include "kit/image.h"
+#include "kit/meter.h"
+#include "kit/resources.h"
+#include "tests/support/app_harness.h"
+#include "tests/support/engine_fixtures.h"
+#include "tests/support/kit_boxes.h"
+
+namespace {
+
+// MAIN's part before step 13, on a small table and the built program folder's images.
+class DialogHarness {
+public:
+    explicit DialogHarness(int records) {
+        app_test::EnsureApplication();
+        std::vector<std::string> names;
+        for (int i = 0; i < records; ++i) {
+            names.push_back("NAME" + std::to_string(100 - i));
+        }
+        const std::string dbf = engine_test::WriteLastTable(dir_.path(), "CUST.dbf", names, 12);
+        app::Module() = app::ModuleState{};
+        app::ModuleState& m = app::Module();
+        m.cImgPath = std::string(VORPEX_DIST_DIR) + "/IMAGES/";
+        engine::RDDSETDEFAULT("DBFCDX");
+        EXPECT_TRUE(engine::DBUSEAREA(true, "", dbf, "CUST", true, false));
+        m.nRecTotal = engine::RECCOUNT();
+        fonts_[0] = kit::TFont::New("Arial", 0, -14);
+        fonts_[1] = kit::TFont::New("Arial", 0, -18, false, true);
+        kit::SETRESOURCES(m.cImgPath + "VORBTN.dll");
+        d_ = app::BUILD_MAIN_DIALOG(bound_, fonts_[0], fonts_[1]);
+    }
+    ~DialogHarness() {
+        kit::FREERESOURCES();
+        engine::DBCLOSEALL();
+    }
+
+    // Runs the dialog as MAIN does; `body` runs once it is shown.
+    void Run(const std::function<void()>& body) {
+        QTimer::singleShot(0, [&] { body(); });
+        app::ACTIVATE_MAIN_DIALOG(d_);
+    }
+
+    app::MainDialog& d() { return d_; }
+    app::DialogValues& bound() { return bound_; }
+    const engine_test::TempDir& dir() const { return dir_; }
+
+private:
+    engine_test::TempDir dir_;
+    kit::TFont fonts_[2];
+    app::DialogValues bound_;
+    app::MainDialog d_;
+};
+
+TEST(MainDialog, ControlsSitWhereTheDialogPlacesThem) {
+    DialogHarness h(3);
+    app::ModuleState& m = app::Module();
+    app::MainDialog& d = h.d();
+    struct Case {
+        const char* name;
+        const kit::TControl* control;
+        kit::PixelRect rect;  // x, y, width, height; width -1: the text's
+    };
+    const std::vector<Case> cases = {
+        {"picture", m.oImage, {120, 20, 160, 160}},
+        {"Build Index", m.oBtnBuild, {100, 180, 160, 50}},
+        {"Delay list", d.oLbxDelay, {320, 20, 80, 80}},
+        {"Steps list", d.oLbxSteps, {320, 120, 80, 80}},
+        {"Typ 1", d.ORAD3->aItems()[0], {318, 220, 102, 22}},
+        {"Typ 2", d.ORAD3->aItems()[1], {318, 240, 102, 22}},
+        {"Typ 3", d.ORAD3->aItems()[2], {318, 260, 102, 22}},
+        {"meter", m.oMeter, {20, 300, 400, 24}},
+        {"Color", d.oBtnColor, {20, 340, 120, 40}},
+        {"Gradient", d.oBtnGrad, {160, 340, 120, 40}},
+        {"Brush", d.oBtnBrush, {300, 340, 120, 40}},
+        {"Image", d.oBtnImage, {20, 400, 120, 40}},
+        {"STOP ani.", d.oBtnStop, {160, 400, 120, 40}},
+        {"Exit", d.oBtnExit, {300, 400, 120, 40}},
+        {"Delay label", d.oSayDelay, {280, 20, -1, 28}},
+        {"Steps label", d.oSaySteps, {280, 120, -1, 28}},
+        {"Building label", d.oSayBuild, {20, 280, -1, 28}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::PixelRect got = c.control->ScreenRect();
+        kit::PixelRect want = c.rect;
+        if (want.width < 0) {
+            EXPECT_GT(got.width, 0);
+            want.width = got.width;
+        }
+        EXPECT_EQ(got, want);
+    }
+    EXPECT_EQ(h.d().oDlg->GetClientRect(), (kit::ClientRect{0, 0, 462, 442}));
+    EXPECT_EQ(h.d().oDlg->Title(), "Merquel Release 3.1");
+}
+
+TEST(MainDialog, StartsWithTheBoundSelectionsAndTheMarbleBackground) {
+    DialogHarness h(3);
+    app::ModuleState& m = app::Module();
+    h.Run([&] {
+        EXPECT_EQ(h.d().oLbxDelay->SelectedIndex(), 2);  // "100"
+        EXPECT_EQ(h.d().oLbxSteps->SelectedIndex(), 0);  // "5" is none of its items
+        EXPECT_EQ(h.bound().cStep, "5");
+        EXPECT_EQ(m.nStep, 5);
+        EXPECT_EQ(m.nDelay, 100);
+        EXPECT_EQ(h.d().ORAD3->Checked(), 1);
+        EXPECT_EQ(m.cAniPrefix, "A_");
+        EXPECT_EQ(m.oMeter->Value(), 1);
+        EXPECT_EQ(m.oMeter->nTotal(), 3);
+        EXPECT_EQ(m.oBtnBuild->TextColour(), 255);  // the on-init marble, red caption
+        EXPECT_NE(h.d().oDlg->Brush(), nullptr);
+        EXPECT_EQ(h.d().oBtnExit->TextColour(), 128);
+        h.d().oDlg->End();
+    });
+}
+
+TEST(MainDialog, ListsRadiosAndButtonsSetTheModuleState) {
+    DialogHarness h(3);
+    app::ModuleState& m = app::Module();
+    app::MainDialog& d = h.d();
+    h.Run([&] {
+        d.oLbxSteps->Select(1);
+        EXPECT_EQ(h.bound().cStep, "10");
+        EXPECT_EQ(m.nStep, 10);
+        d.oLbxDelay->Select(4);
+        EXPECT_EQ(m.nDelay, 200);
+
+        struct Radio {
+            int position;
+            const char* prefix;
+            int frames;
+        };
+        for (const Radio& r : {Radio{2, "B_", 18}, Radio{3, "C_", 12}, Radio{1, "A_", 20}}) {
+            SCOPED_TRACE(r.position);
+            m.nFrame = 15;
+            d.ORAD3->Select(r.position);
+            EXPECT_EQ(h.bound().nAniSet, r.position);
+            EXPECT_EQ(m.cAniPrefix, r.prefix);
+            EXPECT_EQ(m.nFrames, r.frames);
+            EXPECT_EQ(m.nFrame, 15);  // the animation restarts it, not the radio
+        }
+
+        struct Background {
+            kit::TBtnBmp* button;
+            int type;
+            kit::Colour caption;
+        };
+        for (const Background& b : {Background{d.oBtnColor, 1, 255}, Background{d.oBtnGrad, 2, 0},
+                                    Background{d.oBtnImage, 4, 65535}, Background{d.oBtnBrush, 3, 255}}) {
+            SCOPED_TRACE(b.type);
+            const kit::TBrush* before = d.oDlg->Brush();
+            b.button->Click();
+            EXPECT_EQ(m.nBackType, b.type);
+            EXPECT_EQ(m.oBtnBuild->TextColour(), b.caption);
+            EXPECT_NE(d.oDlg->Brush(), before);
+        }
+
+        m.lRunning = true;
+        d.oBtnStop->Click();
+        EXPECT_FALSE(m.lRunning);
+        d.oBtnExit->Click();
+        EXPECT_TRUE(d.oDlg->IsEnding());
+    });
+}
+
+TEST(MainDialog, BuildIndexRebuildsTheTagAndEmptiesTheMeter) {
+    DialogHarness h(7);
+    app::ModuleState& m = app::Module();
+    h.Run([&] {
+        h.d().oLbxDelay->Select(0);  // 1 ms a frame
+        m.lRunning = false;
+        m.oBtnBuild->Click();
+        EXPECT_TRUE(m.lRunning);  // set by the action, not cleared by a full build
+        EXPECT_EQ(m.nMeterValue, 0);
+        EXPECT_EQ(m.oMeter->Value(), 0);
+        h.d().oDlg->End();
+    });
+    EXPECT_EQ(engine_test::ReadTagKeys(h.dir().file("CUST.cdx"), "CUST1").size(), 7u);
+}
+
+}  // namespace
