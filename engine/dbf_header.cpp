@@ -63,11 +63,9 @@ DbfHeader ParseDbfHeader(const uint8_t* data, size_t size, uint64_t fileSize,
 
     uint32_t offset = 1;  // the deletion flag comes first
     size_t pos = kFileHeaderSize;
-    for (;;) {
-        if (pos >= h.headerLength) FailNotATable(file, "field list not terminated");
-        if (data[pos] == kDescriptorEnd) break;
-        if (pos + kDescriptorSize > h.headerLength)
-            FailNotATable(file, "field descriptor beyond the header");
+    // The list ends at 0x0D, or where the header has no room for one more descriptor
+    // and its end mark (some writers put another byte there).
+    while (pos + kDescriptorSize < h.headerLength && data[pos] != kDescriptorEnd) {
         const uint8_t* d = data + pos;
         DbfField f;
         size_t nameLen = 0;
