@@ -73,20 +73,34 @@ TEST(Dialog, ActivateCallsOnInitOnceBeforeTheFirstShowThenRunsModallyUntilEnd) {
 
 TEST(Dialog, EscAndTheCloseBoxEndTheDialog) {
     EnsureWidgetsApp();
-    for (const bool useEsc : {true, false}) {
-        kit::TDialog dialog(0, 0, 100, 100, "ways to end");
-        const int result = RunShown(dialog, [useEsc](kit::TDialog& self) {
+    enum Way { EscOnDialog, EscOnList, EscOnButton, CloseBox };
+    for (const Way way : {EscOnDialog, EscOnList, EscOnButton, CloseBox}) {
+        kit::TDialog dialog(0, 0, 460, 440, "ways to end");
+        std::string value = "1";
+        kit::TListBox::Settings ls;
+        ls.top = 10, ls.left = 160, ls.width = 40, ls.height = 40, ls.items = {"1", "2"}, ls.value = kit::Bind(value);
+        kit::TListBox* list = kit::TListBox::New(dialog, ls);
+        kit::TBtnBmp::Settings bs;
+        bs.top = 170, bs.left = 10, bs.width = 60, bs.height = 20, bs.caption = "&Color";
+        kit::TBtnBmp* button = kit::TBtnBmp::New(dialog, bs);
+        bool fallbackUsed = false;
+        const int result = RunShown(dialog, [&](kit::TDialog& self) {
             QWidget* window = kit::WindowOf(self);
-            if (useEsc) {
-                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(window, &esc);
-            } else {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            if (way == CloseBox) {
                 window->close();
+            } else {
+                QWidget* target = way == EscOnList ? kit::WidgetOf(*list) : way == EscOnButton ? kit::WidgetOf(*button) : window;
+                QApplication::sendEvent(target, &esc);
             }
-            // Should the first way fail, end anyway so the test cannot hang.
-            QTimer::singleShot(500, window, [&self] { self.End(); });
+            // Should the way fail, end anyway so the test cannot hang.
+            QTimer::singleShot(500, window, [&self, &fallbackUsed] {
+                fallbackUsed = true;
+                self.End();
+            });
         });
-        EXPECT_EQ(result, 2) << (useEsc ? "Esc" : "close box");
+        EXPECT_EQ(result, 2) << "way " << way;
+        EXPECT_FALSE(fallbackUsed) << "way " << way;
     }
 }
 
