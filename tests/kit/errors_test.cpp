@@ -8,11 +8,11 @@
 #include <QDialog>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -36,6 +36,19 @@ engine::Error aliasError(bool canDefault) {
     e.canRetry = true;
     e.canDefault = canDefault;
     return e;
+}
+
+// "YYYY-MM-DD hh:mm:ss" somewhere in the text.
+bool hasDateAndTime(const std::string& text) {
+    const std::string shape = "dddd-dd-dd dd:dd:dd";
+    for (size_t at = 0; at + shape.size() <= text.size(); ++at) {
+        bool fits = true;
+        for (size_t i = 0; i < shape.size() && fits; ++i)
+            fits = shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(text[at + i])) != 0
+                                   : text[at + i] == shape[i];
+        if (fits) return true;
+    }
+    return false;
 }
 
 const char* answerName(engine::ErrorAnswer a) {
@@ -144,9 +157,11 @@ TEST_F(ErrorHandler, AnswersEndTheProgramOrGoOnAsTheErrorAllows) {
         EXPECT_FALSE(r.timedOut);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
         // QMessageBox lays buttons out by role; compare as a set of names.
-        const std::regex boxLine(R"(\[box\] title=Error; icon=critical; buttons=([^;]*);)");
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(r.output, m, boxLine)) << r.output;
+        const std::string boxLine = "[box] title=Error; icon=critical; buttons=";
+        const auto at = r.output.find(boxLine);
+        ASSERT_NE(at, std::string::npos) << r.output;
+        const auto from = at + boxLine.size();
+        const std::string offered = r.output.substr(from, r.output.find(';', from) - from);
         auto split = [](const std::string& s) {
             std::vector<std::string> v;
             std::stringstream in(s);
@@ -154,7 +169,7 @@ TEST_F(ErrorHandler, AnswersEndTheProgramOrGoOnAsTheErrorAllows) {
             std::sort(v.begin(), v.end());
             return v;
         };
-        EXPECT_EQ(split(m[1]), split(c.buttons));
+        EXPECT_EQ(split(offered), split(c.buttons));
         EXPECT_NE(r.output.find("text=Alias does not exist"), std::string::npos) << r.output;
         if (!c.expectedOutput.empty()) {
             EXPECT_NE(r.output.find(c.expectedOutput + "\n"), std::string::npos) << r.output;
@@ -169,7 +184,7 @@ TEST_F(ErrorHandler, ReportNamesTheErrorItsOperationAndTheCalls) {
     const auto r = run({"startup", "&Quit", 1, "", ""});
     ASSERT_EQ(r.exitCode, 1) << r.output;
     const std::string log = readLog();
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << log;
+    EXPECT_TRUE(hasDateAndTime(log)) << log;
     for (const char* part : {"Alias does not exist", "DBSELECTAREA", "CUST",
                              "no work area has that alias", "Called from:\n  NET_USE\n  MAIN\n"})
         EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
