@@ -11,6 +11,10 @@ namespace kit {
 
 struct TMeterEx::Impl {
     Settings settings;
+    // The bar's right edge as last painted. Set compares against what the screen shows,
+    // not against the bound value: callers may change that value behind the meter's
+    // back (the index build adds its step before it calls Set).
+    mutable int shownRight = -1;
 
     long Value() const { return settings.value.get ? settings.value.get() : 0; }
 
@@ -27,6 +31,7 @@ struct TMeterEx::Impl {
         const int h = widget.height();
         PaintGradient(p, widget.rect(), settings.aGrad);
         const int right = BarRight(w);
+        shownRight = right;
         if (right > 2 && h - 3 > 2) PaintGradient(p, QRect(2, 2, right - 2, h - 3 - 2), settings.aGradMet);
         // The outlines go over the bar's corners so the rounded frame stays whole.
         const qreal r = settings.lRound ? settings.nRound : 0;
@@ -66,6 +71,7 @@ TMeterEx::TMeterEx(TDialog& dialog, const Settings& settings) : impl_(std::make_
     SetCore(MakeControlCore(dialog, widget, DialogUnitsToPixels(UnitsRule::Control, settings.top, settings.left,
                                                                 settings.width, settings.height)));
     if (settings.lRound) widget->setMask(RoundedWindow(widget->width(), widget->height(), settings.nRound));
+    impl_->shownRight = impl_->BarRight(ScreenRect().width);
 }
 
 TMeterEx::~TMeterEx() { DestroyWidget(); }
@@ -76,10 +82,9 @@ TMeterEx* TMeterEx::New(TDialog& dialog, const Settings& settings) {
 
 void TMeterEx::Set(long n) {
     const int width = ScreenRect().width;
-    const int before = impl_->BarRight(width);
     const long clamped = std::clamp(n, 0L, std::max(0L, impl_->settings.nTotal));
     if (impl_->settings.value.set) impl_->settings.value.set(clamped);
-    if (impl_->BarRight(width) != before) {
+    if (impl_->BarRight(width) != impl_->shownRight) {
         if (QWidget* widget = WidgetOf(*this)) widget->repaint();
         SYSREFRESH();
     }

@@ -98,6 +98,14 @@ TEST(Meter, SetPumpsMessagesOnlyWhenTheBarsPixelWidthChanges) {
         testsupport::PumpFor(1);
     }
     EXPECT_EQ(testsupport::PixelAt(testsupport::GrabControl(*f.meter), 198, 11), kRed) << "repainted";
+
+    // The index build adds its step to the bound value itself, then calls Set with the
+    // sum: the bar on screen still stands where it was, so Set must repaint.
+    f.value = 800;
+    bool pumped = false;
+    QTimer::singleShot(0, [&pumped] { pumped = true; });
+    f.meter->Set(800);
+    EXPECT_TRUE(pumped) << "a value changed behind the meter's back still shows";
 }
 
 }  // namespace
