@@ -102,7 +102,8 @@ void MemorySource::read(uint64_t offset, uint8_t* buf, size_t n) const {
     std::memcpy(buf, data_ + offset, n);
 }
 
-std::vector<TagInfo> ReadIndex(const PageSource& src, std::vector<uint32_t>* pages) {
+std::vector<TagInfo> ReadIndex(const PageSource& src, std::vector<uint32_t>* pages,
+                               bool walkTrees) {
     CdxHeader compound = readCompoundHeader(src);
     if (pages) pages->insert(pages->end(), {0u, kPageSize});
     std::vector<TagInfo> tags;
@@ -122,7 +123,7 @@ std::vector<TagInfo> ReadIndex(const PageSource& src, std::vector<uint32_t>* pag
             FailDamagedIndex(src.name(), "tag headers overlap");
     for (const auto& t : tags) {
         if (pages) pages->insert(pages->end(), {t.headerOffset, t.headerOffset + kPageSize});
-        WalkTag(src, t.header, pages, nullptr);
+        if (walkTrees) WalkTag(src, t.header, pages, nullptr);
     }
     return tags;
 }
@@ -130,9 +131,9 @@ std::vector<TagInfo> ReadIndex(const PageSource& src, std::vector<uint32_t>* pag
 CdxIndex::CdxIndex() : source_(file_) {}
 CdxIndex::~CdxIndex() = default;
 
-void CdxIndex::reload() {
+void CdxIndex::reload(bool walkTrees) {
     source_.refresh();
-    tags_ = ReadIndex(source_);
+    tags_ = ReadIndex(source_, nullptr, walkTrees);
 }
 
 OpenOutcome CdxIndex::open(const std::string& path, bool shared) {
@@ -144,7 +145,7 @@ OpenOutcome CdxIndex::open(const std::string& path, bool shared) {
     if (!f.tryLock(shared ? LockKind::Read : LockKind::Write, kShareLockByte, 1))
         return OpenOutcome::Refused;
     file_ = std::move(f);
-    reload();
+    reload(true);
     return OpenOutcome::Opened;
 }
 
@@ -266,7 +267,7 @@ TagWriteStats CdxIndex::writeTag(const std::string& name, const std::string& key
     file_.writeExact(header, switchLength, switchOffset);
     file_.sync();
 
-    reload();
+    reload(false);  // the trees were checked before the write or written just now
     return {builder.leafCount(), builder.leafFreeBytes()};
 }
 

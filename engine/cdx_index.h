@@ -63,8 +63,10 @@ struct TagInfo {
 
 // Reads and validates a whole index held in `src`: headers, directory and every tag's
 // tree. Returns the tags in creation order (header offset order). Adds every page in
-// use (headers, directory, trees) to `pages` when given.
-std::vector<TagInfo> ReadIndex(const PageSource& src, std::vector<uint32_t>* pages = nullptr);
+// use (headers, directory, trees) to `pages` when given. Without `walkTrees` only the
+// headers and the directory are read and checked.
+std::vector<TagInfo> ReadIndex(const PageSource& src, std::vector<uint32_t>* pages = nullptr,
+                               bool walkTrees = true);
 
 // Fills a tag: called once with the builder, feeds it every key in order.
 using TagFiller = std::function<void(TagBuilder&)>;
@@ -96,7 +98,7 @@ public:
                            uint16_t keyLength, uint32_t maxRecno, const TagFiller& fill);
 
 private:
-    void reload();
+    void reload(bool walkTrees);
 
     File file_;
     FileSource source_;

@@ -11,8 +11,8 @@ constexpr size_t kReadChunk = 1 << 20;
 KeyCollection CollectKeys(const DbfTable& table, const DbfField& field,
                           const OrderConditions& cond) {
     KeyCollection out;
-    out.sorter = std::make_unique<KeySorter>(field.length, kSortMemoryBudget, std::string{});
     const uint32_t count = table.recordCount();
+    out.sorter = std::make_unique<KeySorter>(field.length, kSortMemoryBudget, std::string{}, count);
     out.maxRecno = std::max<uint32_t>(count, 1);
     uint32_t start = 1;
     if ((cond.whileBlock || !cond.all) && cond.startRecord > 0) start = cond.startRecord;

@@ -1,0 +1,220 @@
+// The tag build (ORDCREATE over LAST C 20 of ~200-byte records) against SQLite's
+// CREATE INDEX on the same keys and record numbers, same run.
+//
+// Each measured build runs in a child process, so its peak resident memory is its
+// own: counters "peak_rss_mib" and, for our build, "leaf_fill" (share of leaf bytes
+// in use). Tables are made once per size in $VORPEX_BENCH_DIR (default: the system's
+// temporary folder) and kept for later runs.
+//
+//   bench_engine_build                         1,000,000 records
+//   VORPEX_BENCH_10M=1 bench_engine_build      also 10,000,000 records (2 GB table)
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/cdx_index.h"
+#include "engine/dbf_header.h"
+#include "engine/engine.h"
+#include "engine/file_layer.h"
+#include "engine/tag_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLastWidth = 20;
+
+fs::path benchDir() {
+    const char* d = std::getenv("VORPEX_BENCH_DIR");
+    fs::path p = d ? fs::path(d) : fs::temp_directory_path() / "vorpex-bench";
+    fs::create_directories(p);
+    return p;
+}
+
+// Surnames with a skewed distribution (many duplicates) and about 4% blanks.
+class NameSource {
+public:
+    NameSource() : rng_(20240101) {
+        static const char* parts[] = {"Mc", "an", "er", "son", "berg", "ov", "ez", "ley", "ton",
+                                      "ski", "mann", "ard", "el", "in", "ow", "ing"};
+        for (int i = 0; i < 5000; ++i) {
+            std::string n(1, static_cast<char>('A' + rng_() % 26));
+            int k = 1 + static_cast<int>(rng_() % 3);
+            for (int j = 0; j < k; ++j) n += parts[rng_() % 16];
+            n.resize(std::min<size_t>(n.size(), kLastWidth));
+            names_.push_back(n);
+        }
+    }
+    std::string next() {
+        if (rng_() % 25 == 0) return std::string();
+        double u = std::uniform_real_distribution<double>(0, 1)(rng_);
+        return names_[static_cast<size_t>(u * u * u * static_cast<double>(names_.size()))];
+    }
+
+private:
+    std::mt19937_64 rng_;
+    std::vector<std::string> names_;
+};
+
+struct Dataset {
+    fs::path dbf;
+    fs::path sqlite;
+};
+
+Dataset makeDataset(uint32_t records) {
+    fs::path dir = benchDir() / ("n" + std::to_string(records));
+    fs::create_directories(dir);
+    Dataset d{dir / "CUST.dbf", dir / "cust.sqlite"};
+    if (fs::exists(dir / "complete")) return d;
+
+    std::vector<engine::DbfField> fields = {{"LAST", 'C', 0, kLastWidth, 0},  {"FIRST", 'C', 0, 20, 0},
+                                            {"STREET", 'C', 0, 100, 0},       {"CITY", 'C', 0, 30, 0},
+                                            {"ZIP", 'C', 0, 10, 0},           {"NOTE", 'C', 0, 19, 0}};
+    std::vector<uint8_t> header = engine::EncodeDbfHeader(fields, records, 0);
+    std::ofstream out(d.dbf, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+
+    sqlite3* db = nullptr;
+    fs::remove(d.sqlite);
+    sqlite3_open(d.sqlite.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                     "CREATE TABLE cust(last TEXT, recno INTEGER); BEGIN;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO cust VALUES(?, ?)", -1, &ins, nullptr);
+
+    NameSource names;
+    std::string rec(200, ' ');
+    std::vector<char> block;
+    block.reserve(1 << 22);
+    for (uint32_t r = 1; r <= records; ++r) {
+        std::string last = names.next();
+        last.resize(kLastWidth, ' ');
+        std::fill(rec.begin(), rec.end(), ' ');
+        std::memcpy(&rec[1], last.data(), kLastWidth);
+        std::string first = "F" + std::to_string(r % 977);
+        std::memcpy(&rec[21], first.data(), first.size());
+        std::memcpy(&rec[41], "1 Long Street Name", 18);
+        block.insert(block.end(), rec.begin(), rec.end());
+        if (block.size() >= (1 << 22)) {
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+            block.clear();
+        }
+        sqlite3_bind_text(ins, 1, last.data(), kLastWidth, SQLITE_STATIC);
+        sqlite3_bind_int64(ins, 2, r);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    block.push_back(0x1A);
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    out.close();
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::ofstream(dir / "complete") << "ok\n";
+    return d;
+}
+
+struct ChildResult {
+    double seconds = 0;
+    double peakRssMib = 0;
+    bool ok = false;
+};
+
+// Runs `work` in a child; wall time around it and the child's peak resident memory.
+template <class Work>
+ChildResult inChild(Work work) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(work() ? 0 : 1);
+    int status = 0;
+    struct rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    ChildResult r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.peakRssMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+double leafFill(const fs::path& cdx) {
+    engine::File f;
+    if (engine::File::Open(cdx.string(), false, f) != 0) return 0;
+    engine::FileSource src(f);
+    src.refresh();
+    auto tags = engine::ReadIndex(src);
+    std::vector<uint32_t> pages;
+    engine::WalkTag(src, tags.at(0).header, &pages, nullptr);
+    uint64_t leaves = 0, freeBytes = 0;
+    uint8_t page[engine::kPageSize];
+    for (uint32_t off : pages) {
+        src.read(off, page, sizeof page);
+        if (!(page[0] & 2)) continue;
+        ++leaves;
+        freeBytes += static_cast<uint64_t>(page[12] | (page[13] << 8));
+    }
+    return leaves ? 1.0 - static_cast<double>(freeBytes) / (static_cast<double>(leaves) * 488.0) : 0;
+}
+
+void BM_OrdCreate(benchmark::State& state) {
+    Dataset d = makeDataset(static_cast<uint32_t>(state.range(0)));
+    fs::path cdx = d.dbf.parent_path() / "CUST.cdx";
+    ChildResult last;
+    for (auto _ : state) {
+        fs::remove(cdx);
+        last = inChild([&] {
+            return engine::DBUSEAREA(true, "", d.dbf.string(), "CUST", false, false) &&
+                   engine::ORDCREATE("", "CUST1", "LAST", {}, false);
+        });
+        if (!last.ok) state.SkipWithError("build failed");
+        state.SetIterationTime(last.seconds);
+    }
+    state.counters["peak_rss_mib"] = last.peakRssMib;
+    state.counters["leaf_fill"] = leafFill(cdx);
+    state.counters["records"] = static_cast<double>(state.range(0));
+}
+
+void BM_SqliteCreateIndex(benchmark::State& state) {
+    Dataset d = makeDataset(static_cast<uint32_t>(state.range(0)));
+    ChildResult last;
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open(d.sqlite.c_str(), &db);
+        sqlite3_exec(db, "DROP INDEX IF EXISTS cust_last;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        last = inChild([&] {
+            sqlite3* c = nullptr;
+            if (sqlite3_open(d.sqlite.c_str(), &c) != SQLITE_OK) return false;
+            bool ok = sqlite3_exec(c, "CREATE INDEX cust_last ON cust(last, recno);", nullptr,
+                                   nullptr, nullptr) == SQLITE_OK;
+            sqlite3_close(c);
+            return ok;
+        });
+        if (!last.ok) state.SkipWithError("CREATE INDEX failed");
+        state.SetIterationTime(last.seconds);
+    }
+    state.counters["peak_rss_mib"] = last.peakRssMib;
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000000);
+    if (const char* big = std::getenv("VORPEX_BENCH_10M"); big && *big == '1') b->Arg(10000000);
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+BENCHMARK(BM_OrdCreate)->Apply(sizes);
+BENCHMARK(BM_SqliteCreateIndex)->Apply(sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
