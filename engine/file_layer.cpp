@@ -53,9 +53,11 @@ int FileLayer::SyncFolder(const std::string& folder) {
 }
 
 namespace {
+// Never destroyed: work areas still open at exit close their files through it while
+// static objects are being destroyed.
 FileLayer& posixLayer() {
-    static FileLayer layer;
-    return layer;
+    static FileLayer* layer = new FileLayer;
+    return *layer;
 }
 FileLayer*& currentLayer() {
     static FileLayer* layer = nullptr;

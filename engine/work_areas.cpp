@@ -97,6 +97,7 @@ bool openTable(bool newArea, const std::string& driver, const std::string& file,
     std::string path = ResolvePath(withTableExtension(file));
     std::string name = alias.empty() ? aliasFromPath(path) : UpperAscii(alias);
     int area = newArea ? wa.lowestFree() : wa.current;
+    if (!newArea) wa.close(area);  // its table goes first, as it could refuse the new open
     int holder = wa.findAlias(name);
     if (holder != 0 && holder != area) FailArgument("alias already in use", name);
 
@@ -110,7 +111,6 @@ bool openTable(bool newArea, const std::string& driver, const std::string& file,
         wa.netErr = true;
         return false;
     }
-    if (!newArea) wa.close(area);
     if (static_cast<size_t>(area) > wa.areas.size()) wa.areas.resize(area);
     wa.areas[area - 1] = std::move(opened);
     wa.current = area;

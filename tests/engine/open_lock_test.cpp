@@ -160,6 +160,17 @@ TEST(EngineWorkAreas, LowestFreeAreaFirstAndSelectionByAlias) {
     EXPECT_EQ(DBF(), "");
 }
 
+TEST(EngineWorkAreas, OpenInTheCurrentAreaClosesItsTableFirst) {
+    TempDir dir;
+    std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", {"A"});
+    ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", false, false));
+    EXPECT_TRUE(DBUSEAREA(false, "", path, "CUST", false, false));  // not refused by itself
+    EXPECT_TRUE(DBUSEAREA(false, "", path, "AGAIN", true, false));
+    EXPECT_EQ(DBF(), "AGAIN");
+    DBSELECTAREA(2);
+    EXPECT_EQ(DBF(), "");
+}
+
 TEST(EngineWorkAreas, RecordCountInSharedUseFollowsTheFileSize) {
     TempDir dir;
     std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", {"A", "B"}, 20);
