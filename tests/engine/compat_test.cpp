@@ -2,6 +2,8 @@
 // (index_dump) reads our tags, and the FoxPro-written fixtures keep their own tags
 // byte for byte when we add and replace one.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,6 +91,7 @@ std::map<uint32_t, std::vector<uint8_t>> tagPages(const std::string& cdx, const 
 TEST(EngineCompat, FoxProIndexKeepsItsTagsWhenWeAddAndReplaceOne) {
     TempDir dir;
     const std::string fixtures = std::string(VORPEX_FIXTURES_DIR) + "/foxpro/";
+    if (!std::filesystem::is_directory(fixtures)) GTEST_SKIP() << "no FoxPro fixtures at " << fixtures;
     engine_test::CopyFile(fixtures + "rooms.dbf", dir.file("rooms.dbf"));
     engine_test::CopyFile(fixtures + "rooms.cdx", dir.file("rooms.cdx"));
     std::string cdx = dir.file("rooms.cdx");
@@ -132,6 +135,7 @@ TEST(EngineCompat, FoxProIndexKeepsItsTagsWhenWeAddAndReplaceOne) {
 TEST(EngineCompat, VisualFoxProTableOpensAndIndexes) {
     TempDir dir;
     const std::string fixtures = std::string(VORPEX_FIXTURES_DIR) + "/foxpro/";
+    if (!std::filesystem::is_directory(fixtures)) GTEST_SKIP() << "no FoxPro fixtures at " << fixtures;
     engine_test::CopyFile(fixtures + "afox5.dbf", dir.file("afox5.dbf"));
     engine_test::CopyFile(fixtures + "afox5.FPT", dir.file("afox5.FPT"));
     ASSERT_TRUE(DBUSEAREA(true, "", dir.file("afox5.dbf"), "AFOX", false, false));
