@@ -138,12 +138,7 @@ void CdxIndex::reload(bool walkTrees) {
 
 OpenOutcome CdxIndex::open(const std::string& path, bool shared) {
     File f;
-    int err = File::Open(path, false, f);
-    if (err == EACCES || err == EPERM) return OpenOutcome::Refused;
-    if (err == ENOENT) FailFileGone(path);
-    if (err != 0) FailIo(path, "cannot open", err);
-    if (!f.tryLock(shared ? LockKind::Read : LockKind::Write, kShareLockByte, 1))
-        return OpenOutcome::Refused;
+    if (OpenShareLocked(path, shared, f) == OpenOutcome::Refused) return OpenOutcome::Refused;
     file_ = std::move(f);
     reload(true);
     return OpenOutcome::Opened;

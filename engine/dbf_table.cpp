@@ -1,12 +1,13 @@
 #include "engine/dbf_table.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "engine/failure.h"
 
 namespace engine {
 
-OpenOutcome DbfTable::open(const std::string& path, bool shared) {
+OpenOutcome OpenShareLocked(const std::string& path, bool shared, File& out) {
     File f;
     int err = File::Open(path, false, f);
     if (err == EACCES || err == EPERM) return OpenOutcome::Refused;
@@ -14,6 +15,13 @@ OpenOutcome DbfTable::open(const std::string& path, bool shared) {
     if (err != 0) FailIo(path, "cannot open", err);
     if (!f.tryLock(shared ? LockKind::Read : LockKind::Write, kShareLockByte, 1))
         return OpenOutcome::Refused;
+    out = std::move(f);
+    return OpenOutcome::Opened;
+}
+
+OpenOutcome DbfTable::open(const std::string& path, bool shared) {
+    File f;
+    if (OpenShareLocked(path, shared, f) == OpenOutcome::Refused) return OpenOutcome::Refused;
 
     uint64_t size = f.size();
     uint8_t first[32] = {};

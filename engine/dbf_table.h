@@ -24,6 +24,11 @@ constexpr uint64_t kFileLockLength = 0x7FFFFFF;
 
 enum class OpenOutcome { Opened, Refused };
 
+// Opens `path` read-write into `out` and takes its share-mode lock, as a table and its
+// index are both opened. Refused: a conflicting open elsewhere, EACCES or EPERM; a
+// missing file or any other failure goes to the error seam.
+OpenOutcome OpenShareLocked(const std::string& path, bool shared, File& out);
+
 class DbfTable {
 public:
     // Opens `path` read-write and takes the share-mode lock. Refused (a conflicting
