@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -71,12 +72,33 @@ private:
     const TListBox::Impl& impl_;
 };
 
+// A click on an item is the user's selection even when that item is already the
+// current one (the list may start on an item other than its bound text), so it
+// stores and calls back then too; a click that moves the selection is reported once,
+// through currentRowChanged.
+class ListWidget : public QListWidget {
+public:
+    explicit ListWidget(TListBox::Impl& impl) : impl_(impl) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        const int before = currentRow();
+        QListWidget::mousePressEvent(event);
+        if (event->button() != Qt::LeftButton) return;
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (at.isValid() && at.row() == before && currentRow() == before) impl_.UserSelected(before);
+    }
+
+private:
+    TListBox::Impl& impl_;
+};
+
 }  // namespace
 
 TListBox::TListBox(TDialog& dialog, const Settings& settings) : impl_(std::make_unique<Impl>()) {
     Impl& impl = *impl_;
     impl.settings = settings;
-    auto* list = new QListWidget();
+    auto* list = new ListWidget(impl);
     impl.list = list;
     list->setFont(FontOf(settings.font, WindowOf(dialog)->font()));
     list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -2,8 +2,9 @@
 //
 // When the dialog starts the list selects the item whose text equals the bound value
 // (blanks trimmed, case ignored), else the first item, leaving the bound value as it
-// is; neither calls bChange. When the user selects another item (mouse or keys) the
-// kit stores the item's text through the binding, then calls bChange.
+// is; neither calls bChange. When the user selects an item (a click, also on the item
+// already selected, or keys that move the selection) the kit stores the item's text
+// through the binding, then calls bChange.
 //
 // With item bitmaps the kit draws the rows: every row as high as the first bitmap (or
 // the font's line when that one is missing), bitmap i at the left edge, the text from

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QTimer>
 
@@ -90,6 +91,33 @@ TEST(ControlsList, AUserSelectionStoresTheTextThenCallsBack) {
         EXPECT_EQ(f.value, "20");
         f.list->Select(2);  // already selected: no change
         EXPECT_EQ(f.changes, 2);
+    });
+}
+
+TEST(ControlsList, AClickOnTheItemAlreadySelectedIsAUserSelectionToo) {
+    EnsureWidgetsApp();
+    // The Steps list starts on "1" while its bound text is "5": clicking "1" must take it.
+    ListFixture f({"1", "10", "20", "30", "40"}, "5");
+    f.Run([&] {
+        auto* widget = static_cast<QListWidget*>(kit::WidgetOf(*f.list));
+        ASSERT_EQ(f.list->SelectedIndex(), 0);
+        auto click = [&](int row) {
+            const QPoint at = widget->visualItemRect(widget->item(row)).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, QPointF(at), widget->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(widget->viewport(), &event);
+            }
+        };
+        click(0);
+        EXPECT_EQ(f.changes, 1);
+        EXPECT_EQ(f.valueAtChange, "1");
+        click(1);  // another item: one call, not two
+        EXPECT_EQ(f.changes, 2);
+        EXPECT_EQ(f.valueAtChange, "10");
+        click(1);
+        EXPECT_EQ(f.changes, 3);
+        EXPECT_EQ(f.value, "10");
     });
 }
 
