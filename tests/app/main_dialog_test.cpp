@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
+#include <algorithm>
 #include <functional>
 
 #include "app/main_dialog.h"
@@ -60,6 +62,16 @@ private:
     app::DialogValues bound_;
     app::MainDialog d_;
 };
+
+// Whether the main dialog's window is on the screen.
+bool DialogShown() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == "Merquel Release 3.1") {
+            return true;
+        }
+    }
+    return false;
+}
 
 TEST(MainDialog, ControlsSitWhereTheDialogPlacesThem) {
     DialogHarness h(3);
@@ -188,3 +200,45 @@ TEST(MainDialog, BuildIndexRebuildsTheTagAndEmptiesTheMeter) {
 }
 
 }  // namespace
+
+TEST(MainDialog, ClicksDuringABuildRunInsideItAndAnEndWaitsForIt) {
+    DialogHarness h(30);
+    app::ModuleState& m = app::Module();
+    app::MainDialog& d = h.d();
+    std::vector<int> frames;  // the next frame number at each pump during the build
+    const kit::TBrush* brushBefore = nullptr;
+    bool clicked = false;
+    bool endedEarly = false;
+    h.Run([&] {
+        d.oLbxDelay->Select(0);  // 1 ms a frame; the step stays 5
+        brushBefore = d.oDlg->Brush();
+        QTimer pump;
+        QObject::connect(&pump, &QTimer::timeout, [&] {
+            if (!m.oBtnBuild->IsProcessing()) {
+                return;
+            }
+            frames.push_back(m.nFrame);
+            endedEarly = endedEarly || !DialogShown();
+            if (!clicked) {
+                clicked = true;
+                m.oBtnBuild->Click();  // dropped: builds never nest
+                d.oBtnGrad->Click();   // the background changes at once
+                EXPECT_NE(d.oDlg->Brush(), brushBefore);
+                d.oBtnExit->Click();   // takes effect once the build has ended
+            }
+        });
+        pump.start(0);
+        m.oBtnBuild->Click();
+        EXPECT_TRUE(d.oDlg->IsEnding());
+    });
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(endedEarly);
+    // 30 records, step 5: calls at records 1, 6, ..., 26 and one after the walk, so the
+    // frame number only ever grows, up to 8.
+    ASSERT_GE(frames.size(), 7u);  // every progress call pumps at least once
+    EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
+    EXPECT_EQ(m.nFrame, 8);
+    EXPECT_EQ(m.nBackType, 2);
+    EXPECT_EQ(m.nMeterValue, 0);
+    EXPECT_EQ(engine_test::ReadTagKeys(h.dir().file("CUST.cdx"), "CUST1").size(), 30u);
+}
