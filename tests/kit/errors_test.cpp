@@ -60,7 +60,9 @@ void childMain() {
     const std::string scenario = std::getenv("KIT_ERR_SCENARIO");
     const char* answer = std::getenv("KIT_ERR_ANSWER");
     // Left alive on purpose: a failure escaping this routine still meets the answerer.
-    auto* answerer =
+    // Held by a static so that the leak checker, when the program ends through exit(),
+    // does not count it as lost and turn the exit code into its own.
+    static BoxAnswerer* answerer =
         new BoxAnswerer(answer ? std::vector<std::string>{answer} : std::vector<std::string>{});
     answerer->setEcho(true);
     kit::CallFrame mainFrame("MAIN");
