@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "app/main_dialog.h"
@@ -14,9 +15,11 @@
 #include "kit/image.h"
 #include "kit/meter.h"
 #include "kit/resources.h"
+#include "kit/widgets_qt.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/engine_fixtures.h"
 #include "tests/support/kit_boxes.h"
+#include "tests/support/widgets_env.h"
 
 namespace {
 
@@ -62,6 +65,19 @@ private:
     app::DialogValues bound_;
     app::MainDialog d_;
 };
+
+// Two colours that differ by at most a few steps in each channel (a gradient's first
+// row inside the outline is already a little on its way to white).
+::testing::AssertionResult Close(kit::Colour got, kit::Colour want) {
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((got >> shift) & 0xFF);
+        const int b = static_cast<int>((want >> shift) & 0xFF);
+        if (std::abs(a - b) > 8) {
+            return ::testing::AssertionFailure() << got << " is not close to " << want;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
 
 // Whether the main dialog's window is on the screen.
 bool DialogShown() {
@@ -115,6 +131,43 @@ TEST(MainDialog, ControlsSitWhereTheDialogPlacesThem) {
     EXPECT_EQ(h.d().oDlg->Title(), "Merquel Release 3.1");
 }
 
+TEST(MainDialog, ButtonsCarryTheirCaptionsTooltipsAndFaces) {
+    DialogHarness h(3);  // no SETBALLOON here: the tooltips' texts stay readable
+    app::ModuleState& m = app::Module();
+    app::MainDialog& d = h.d();
+    struct Case {
+        kit::TBtnBmp* button;
+        const char* caption;
+        const char* tooltip;     // CR LF shown as a line break
+        kit::Colour face;        // near the top and bottom edges when not hot; 0: none of its own
+    };
+    const std::vector<Case> cases = {
+        {m.oBtnBuild, "&Build Index", "Run\nImage-animation", 0},
+        {d.oBtnColor, "&Color", "use color\nBackground", 16765863},
+        {d.oBtnGrad, "&Gradient", "use Gradient\nBackground", 16765863},
+        {d.oBtnBrush, "&Brush", "use Brush\nBackground", 16765863},
+        {d.oBtnImage, "&Image", "use Image\nBackground", 16765863},
+        {d.oBtnStop, "&STOP ani.", "STOP\nanimation", 16765863},
+        {d.oBtnExit, "&Exit", "Exit\nAnimation-Test", 10526975},
+    };
+    h.Run([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.caption);
+            EXPECT_EQ(c.button->Caption(), c.caption);
+            EXPECT_EQ(kit::WidgetOf(*c.button)->toolTip().toStdString(), c.tooltip);
+            if (c.face != 0) {
+                EXPECT_EQ(c.button->TextColour(), 128);
+                // Inside the outline: one row in from the top and bottom edges.
+                const QImage face = testsupport::GrabControl(*c.button);
+                EXPECT_TRUE(Close(testsupport::PixelAt(face, 60, 1), c.face));
+                EXPECT_TRUE(Close(testsupport::PixelAt(face, 60, 38), c.face));
+            }
+        }
+        EXPECT_EQ(kit::WidgetOf(*m.oImage)->toolTip().toStdString(), "Image");
+        h.d().oDlg->End();
+    });
+}
+
 TEST(MainDialog, StartsWithTheBoundSelectionsAndTheMarbleBackground) {
     DialogHarness h(3);
     app::ModuleState& m = app::Module();
@@ -128,6 +181,7 @@ TEST(MainDialog, StartsWithTheBoundSelectionsAndTheMarbleBackground) {
         EXPECT_EQ(m.cAniPrefix, "A_");
         EXPECT_EQ(m.oMeter->Value(), 1);
         EXPECT_EQ(m.oMeter->nTotal(), 3);
+        EXPECT_FALSE(m.oImage->hBitmap().IsNull());  // the still picture "C_30"
         EXPECT_EQ(m.oBtnBuild->TextColour(), 255);  // the on-init marble, red caption
         EXPECT_NE(h.d().oDlg->Brush(), nullptr);
         EXPECT_EQ(h.d().oBtnExit->TextColour(), 128);
