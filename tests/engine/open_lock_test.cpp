@@ -5,7 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "engine/engine.h"
 #include "tests/support/engine_fixtures.h"
@@ -235,6 +240,100 @@ TEST(EngineLocks, FileLockSeenByAnotherProcess) {
     DBUNLOCK();
     Child after([&] { return DBUSEAREA(true, "", path, "OTHER", true, false) && RLOCK(); });
     EXPECT_TRUE(after.succeeded());
+}
+
+
+// The lock another program finds on the bytes [start, start + length) of `path`
+// when it asks for `type`: F_UNLCK when it would get it, else the holder's kind.
+struct Probe {
+    short type;
+    off_t start;
+    off_t length;
+};
+Probe probeLock(const std::string& path, off_t start, off_t length, short type = F_WRLCK) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock fl{};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    EXPECT_EQ(::fcntl(fd, F_OFD_GETLK, &fl), 0);
+    ::close(fd);
+    return {fl.l_type, fl.l_start, fl.l_len};
+}
+
+TEST(EngineLocks, LocksSitOnTheAgreedBytes) {
+    TempDir dir;
+    std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", {"A", "B", "C"});
+    ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", true, false));
+    ASSERT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+    std::string cdx = dir.file("CUST.cdx");
+    // Shared open: a read lock on 0x7FFFFFFF of the table and of its index.
+    for (const std::string& f : {path, cdx}) {
+        Probe p = probeLock(f, 0x7FFFFFFF, 1);
+        EXPECT_EQ(p.type, F_RDLCK) << f;
+        EXPECT_EQ(p.start, 0x7FFFFFFF) << f;
+        EXPECT_EQ(p.length, 1) << f;
+        EXPECT_EQ(probeLock(f, 0x7FFFFFFF, 1, F_RDLCK).type, F_UNLCK) << f;
+    }
+    // Nothing else is held between builds, the index writer byte included.
+    EXPECT_EQ(probeLock(path, 0, 0x7FFFFFFF).type, F_UNLCK);
+    EXPECT_EQ(probeLock(cdx, 0, 0x7FFFFFFF).type, F_UNLCK);
+
+    DBSKIP(1);  // keys A, B, C: tag order is record order
+    ASSERT_EQ(RECNO(), 2u);
+    ASSERT_TRUE(RLOCK());
+    Probe r = probeLock(path, 0, 0x7FFFFFFF);
+    EXPECT_EQ(r.type, F_WRLCK);
+    EXPECT_EQ(r.start, 0x7FFFFFFE - 2);
+    EXPECT_EQ(r.length, 1);
+
+    ASSERT_TRUE(FLOCK());
+    Probe f = probeLock(path, 0, 0x7FFFFFFF);
+    EXPECT_EQ(f.type, F_WRLCK);
+    EXPECT_EQ(f.start, 0x77FFFFFF);
+    EXPECT_EQ(f.length, 0x7FFFFFF);
+    EXPECT_EQ(probeLock(path, 0x7FFFFFFE, 1).type, F_UNLCK);
+    DBUNLOCK();
+    EXPECT_EQ(probeLock(path, 0, 0x7FFFFFFF).type, F_UNLCK);
+    DBCLOSEALL();
+
+    ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", false, false));
+    for (const std::string& fl : {path, cdx}) {
+        Probe p = probeLock(fl, 0x7FFFFFFF, 1, F_RDLCK);
+        EXPECT_EQ(p.type, F_WRLCK) << fl;
+        EXPECT_EQ(p.start, 0x7FFFFFFF) << fl;
+    }
+    DBCLOSEALL();
+}
+
+TEST(EngineLocks, TagWriteWaitsForTheIndexWriterLock) {
+    TempDir dir;
+    std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", {"B", "A"});
+    ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", true, false));
+    ASSERT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+    std::string cdx = dir.file("CUST.cdx");
+    // Another program writes the index: a classic fcntl lock on its writer byte, which
+    // conflicts with the engine's open-file-description locks even in this process.
+    int fd = ::open(cdx.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x7FFFFFFE;
+    fl.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_SETLK, &fl), 0);
+    std::atomic<bool> released{false};
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released = true;
+        ::close(fd);  // drops the lock
+    });
+    EXPECT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+    EXPECT_TRUE(released);  // the write waited for the other writer
+    other.join();
+    EXPECT_EQ(RECNO(), 2u);
+    EXPECT_EQ(probeLock(cdx, 0x7FFFFFFE, 1).type, F_UNLCK);  // and let go afterwards
+    DBCLOSEALL();
 }
 
 }  // namespace
