@@ -129,6 +129,17 @@ std::vector<TagInfo> ReadIndex(const PageSource& src, std::vector<uint32_t>* pag
 }
 
 CdxIndex::CdxIndex() : source_(file_) {}
+
+CdxIndex::ReadLock::ReadLock(CdxIndex& index) : file_(index.file_) {
+    file_.waitLock(kWriterLockByte, 1, LockKind::Read);
+}
+
+CdxIndex::ReadLock::~ReadLock() {
+    try {
+        file_.unlock(kWriterLockByte, 1);
+    } catch (...) {
+    }
+}
 CdxIndex::~CdxIndex() = default;
 
 void CdxIndex::reload(bool walkTrees) {

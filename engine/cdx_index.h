@@ -93,6 +93,24 @@ public:
     const PageSource& source() const { return source_; }
     void refresh() { source_.refresh(); }  // others may have grown the file
 
+    // Re-reads the headers and the tag directory, which another program may have
+    // switched to new trees since. Call it holding a ReadLock.
+    void reloadHeaders() { reload(false); }
+
+    // A read lock on the writer lock byte, waiting till no writer holds it: while it
+    // is held nobody switches a tree or reuses the pages of a replaced one, so the
+    // trees the headers name can be read safely.
+    class ReadLock {
+    public:
+        explicit ReadLock(CdxIndex& index);
+        ~ReadLock();
+        ReadLock(const ReadLock&) = delete;
+        ReadLock& operator=(const ReadLock&) = delete;
+
+    private:
+        File& file_;
+    };
+
     // Writes tag `name` (replacing a same-named one in place of its header).
     TagWriteStats writeTag(const std::string& name, const std::string& keyExpr,
                            uint16_t keyLength, uint32_t maxRecno, const TagFiller& fill);

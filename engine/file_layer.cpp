@@ -151,8 +151,8 @@ bool File::tryLock(LockKind kind, uint64_t start, uint64_t length) {
     FailIo(name_, "cannot lock", errno);
 }
 
-void File::waitLock(uint64_t start, uint64_t length) {
-    if (Files().Lock(fd_, LockKind::Write, start, length, true) != 0)
+void File::waitLock(uint64_t start, uint64_t length, LockKind kind) {
+    if (Files().Lock(fd_, kind, start, length, true) != 0)
         FailIo(name_, "cannot lock", errno);
 }
 

@@ -68,7 +68,8 @@ public:
 
     // One try; false when another open holds a conflicting lock.
     bool tryLock(LockKind kind, uint64_t start, uint64_t length);
-    void waitLock(uint64_t start, uint64_t length);  // write lock, waiting till free
+    // Waits till the range is free of conflicting locks (write locks by default).
+    void waitLock(uint64_t start, uint64_t length, LockKind kind = LockKind::Write);
     void unlock(uint64_t start, uint64_t length);
 
 private:

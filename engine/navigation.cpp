@@ -1,5 +1,6 @@
 // Opening the production index with its table, and moving the record pointer in
 // record order or in the controlling tag's order.
+#include "engine/failure.h"
 #include "engine/path_resolver.h"
 #include "engine/work_area_index.h"
 
@@ -31,10 +32,22 @@ void atEnd(WorkArea& wa) {
     wa.recno = wa.table.recordCount() + 1;
 }
 
-TagCursor& freshCursor(WorkArea& wa) {
-    wa.index->refresh();
-    wa.cursor = std::make_unique<TagCursor>(wa.index->source(),
-                                            wa.index->tags()[wa.order - 1].header);
+// Brings the controlling tag's header up to date: another program may have rebuilt
+// the tag, and the pages of the tree we knew may hold other data by now. A cursor on
+// the old tree is dropped, so the next move finds its record again in the new one.
+// Call it holding the index's ReadLock.
+const CdxHeader& currentTag(WorkArea& wa) {
+    wa.index->reloadHeaders();
+    if (static_cast<size_t>(wa.order) > wa.index->tags().size())
+        FailDamagedIndex(wa.index->path(), "the controlling tag is gone");
+    const CdxHeader& h = wa.index->tags()[wa.order - 1].header;
+    if (wa.cursor && (wa.cursor->header().root != h.root || wa.cursor->header().counter != h.counter))
+        wa.cursor.reset();
+    return h;
+}
+
+TagCursor& freshCursor(WorkArea& wa, const CdxHeader& tag) {
+    wa.cursor = std::make_unique<TagCursor>(wa.index->source(), tag);
     return *wa.cursor;
 }
 
@@ -47,7 +60,8 @@ void GoTop(WorkArea& wa) {
         if (wa.eof) atEnd(wa);
         return;
     }
-    TagCursor& c = freshCursor(wa);
+    CdxIndex::ReadLock lock(*wa.index);
+    TagCursor& c = freshCursor(wa, currentTag(wa));
     if (!c.first()) {
         wa.cursor.reset();
         atEnd(wa);
@@ -67,15 +81,17 @@ void Skip(WorkArea& wa, long n) {
         return;
     }
     if (n == 0) return;
+    if (wa.eof && n > 0) return;
+    CdxIndex::ReadLock lock(*wa.index);
+    const CdxHeader& tag = currentTag(wa);
     if (wa.eof) {
-        if (n > 0) return;
-        TagCursor& c = freshCursor(wa);
+        TagCursor& c = freshCursor(wa, tag);
         if (!c.last()) return;
         wa.eof = false;
         wa.recno = c.recno();
         ++n;
     } else if (!wa.cursor || wa.cursor->recno() != wa.recno) {
-        if (!freshCursor(wa).seekRecno(wa.recno)) {
+        if (!freshCursor(wa, tag).seekRecno(wa.recno)) {
             wa.cursor.reset();
             atEnd(wa);
             return;

@@ -91,6 +91,10 @@ bool ORDCREATE(const std::string& bagName, const std::string& tag, const std::st
 void DBSETORDER(int n) {
     GuardedVoid("DBSETORDER", [&] {
         WorkArea& wa = RequireArea();
+        if (wa.index) {  // another program may have added tags since
+            CdxIndex::ReadLock lock(*wa.index);
+            wa.index->reloadHeaders();
+        }
         size_t tagCount = wa.index ? wa.index->tags().size() : 0;
         if (n < 0 || static_cast<size_t>(n) > tagCount)
             FailArgument("no such order", std::to_string(n));

@@ -39,6 +39,7 @@ public:
     bool prev();
     bool seekRecno(uint32_t recno);  // positions on the key of that record
     uint32_t recno() const { return recnos_[index_]; }
+    const CdxHeader& header() const { return header_; }
 
 private:
     void loadLeaf(uint32_t offset);

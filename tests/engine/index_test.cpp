@@ -118,6 +118,44 @@ TEST(EngineIndex, ProductionIndexOpensWithTheTable) {
     EXPECT_TRUE(NETERR());
 }
 
+// Sets record `recno`'s LAST (the only field, `width` wide) as another program would.
+void setLast(const std::string& path, uint32_t recno, const std::string& value, int width = 20) {
+    auto bytes = engine_test::ReadFileBytes(path);
+    size_t headerLength = engine::bytes::GetLE16(&bytes[8]);
+    size_t offset = headerLength + (recno - 1) * size_t(width + 1) + 1;
+    std::string v = pad(value, width);
+    std::copy(v.begin(), v.end(), bytes.begin() + static_cast<long>(offset));
+    engine_test::WriteFileBytes(path, bytes);
+}
+
+TEST(EngineIndex, MovesFollowATagRebuiltByAnotherOpen) {
+    TempDir dir;
+    std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", {"B", "A", "C"});
+    ASSERT_TRUE(DBUSEAREA(true, "", path, "ONE", true, false));
+    ASSERT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+    EXPECT_EQ(RECNO(), 2u);
+    // A second open of the table (another user, as far as locks go) rebuilds the tag
+    // twice over changed rows, so the first open's old tree is gone and its pages reused.
+    ASSERT_TRUE(DBUSEAREA(true, "", path, "TWO", true, false));
+    setLast(path, 3, "0");
+    ASSERT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+    ASSERT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+    DBSELECTAREA("ONE");
+    DBGOTOP();
+    EXPECT_EQ(RECNO(), 3u);  // "0" now comes first
+
+    // And a move from a position taken before another rebuild follows the new tree.
+    DBSELECTAREA("TWO");
+    setLast(path, 2, "Z");
+    ASSERT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+    DBSELECTAREA("ONE");
+    DBSKIP(1);
+    EXPECT_EQ(RECNO(), 1u);  // order now 3 ("0"), 1 ("B"), 2 ("Z")
+    DBSKIP(1);
+    EXPECT_EQ(RECNO(), 2u);
+    DBCLOSEALL();
+}
+
 uint64_t fileSize(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
