@@ -50,7 +50,12 @@ std::string FormatErrorReport(const engine::Error& error, const std::vector<std:
 }
 
 std::string FormatErrorMessage(const engine::Error& error, const std::vector<std::string>& calls) {
+    // The operation and its arguments tell the user which table or file is meant.
     std::string text = error.description;
+    if (!error.operation.empty()) {
+        text += "\n" + error.operation;
+        for (const auto& arg : error.args) text += " " + arg;
+    }
     if (!calls.empty()) {
         text += "\n\nCalled from:";
         for (const auto& call : calls) text += "\n  " + call;

@@ -135,6 +135,7 @@ TEST(MainRun, TableHeldExclusiveThenNoEndsInTheAliasErrorWithOne) {
         ASSERT_EQ(boxes.size(), 2u) << r.output;
         EXPECT_TRUE(Has(boxes[0], "title=Network-error -> " + kit::WNETGETUSER() + " !;")) << boxes[0];
         EXPECT_TRUE(Has(boxes[1], "Alias does not exist")) << boxes[1];
+        EXPECT_TRUE(Has(boxes[1], "DBSELECTAREA CUST")) << boxes[1];
         EXPECT_TRUE(Has(boxes[1], "buttons=&Retry|&Quit;")) << boxes[1];
         ASSERT_TRUE(fs::exists(f.cwd() + "/error.log"));
         const auto log = engine_test::ReadFileBytes(f.cwd() + "/error.log");
