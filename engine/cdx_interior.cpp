@@ -55,12 +55,7 @@ const uint8_t* InteriorEncoder::lastKey() const {
 }
 
 const uint8_t* InteriorEncoder::finish(uint16_t attributes, uint32_t left, uint32_t right) {
-    NodeHeader h;
-    h.attributes = attributes;
-    h.count = count_;
-    h.left = left;
-    h.right = right;
-    EncodeNodeHeader(h, page_);
+    EncodeNodeHeader(NodeHeader{attributes, count_, left, right}, page_);
     return page_;
 }
 

@@ -95,12 +95,7 @@ bool LeafEncoder::add(const uint8_t* key, uint32_t recno) {
 }
 
 const uint8_t* LeafEncoder::finish(uint16_t attributes, uint32_t left, uint32_t right) {
-    NodeHeader h;
-    h.attributes = attributes;
-    h.count = count_;
-    h.left = left;
-    h.right = right;
-    EncodeNodeHeader(h, page_);
+    EncodeNodeHeader(NodeHeader{attributes, count_, left, right}, page_);
     bytes::PutLE16(page_ + 12, static_cast<uint16_t>(free_));
     uint32_t recMask = layout_.recBits >= 32 ? 0xFFFFFFFFu : (1u << layout_.recBits) - 1;
     bytes::PutLE32(page_ + 14, recMask);
