@@ -33,6 +33,16 @@ public:
         for (const auto& t : titles_) n += t == title;
         return n;
     }
+    // The titles in order, each replaced by its short name in `names` when it has one
+    // (e.g. "W" for the wait dialog, "Q" for a question).
+    std::vector<std::string> named(const std::map<std::string, std::string>& names) const {
+        std::vector<std::string> out;
+        for (const auto& t : titles_) {
+            auto it = names.find(t);
+            out.push_back(it != names.end() ? it->second : t);
+        }
+        return out;
+    }
     // Runs `hook` when the `nth` (from 1) window titled `title` is shown.
     void onShow(const std::string& title, int nth, std::function<void()> hook) {
         hooks_[{title, nth}] = std::move(hook);

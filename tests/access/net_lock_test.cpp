@@ -29,10 +29,7 @@ struct Contention {
 
 // Each window as a letter: W wait, Q question, A warning.
 std::vector<std::string> letters(const WindowLog& log) {
-    std::vector<std::string> out;
-    for (const auto& t : log.titles())
-        out.push_back(t == kWaitTitle ? "W" : t == "Network Error !" ? "Q" : t == "Attention !" ? "A" : t);
-    return out;
+    return log.named({{kWaitTitle, "W"}, {"Network Error !", "Q"}, {"Attention !", "A"}});
 }
 
 struct RecordCase {

@@ -51,9 +51,7 @@ TEST_P(NetUseCases, TriesAsksAndWaitsInSeries) {
 
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(engine::DBF() == "CUST", c.expected) << "the table is open under the alias exactly when true";
-    std::vector<std::string> windows;
-    for (const auto& t : log.titles()) windows.push_back(t == kWaitTitle ? "W" : t == openTitle() ? "Q" : t);
-    EXPECT_EQ(windows, c.windows);
+    EXPECT_EQ(log.named({{kWaitTitle, "W"}, {openTitle(), "Q"}}), c.windows);
     EXPECT_EQ(answerer.pending(), 0u);
 }
 
