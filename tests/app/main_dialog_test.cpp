@@ -101,8 +101,9 @@ TEST(MainDialog, ControlsSitWhereTheDialogPlacesThem) {
     const std::vector<Case> cases = {
         {"picture", m.oImage, {120, 20, 160, 160}},
         {"Build Index", m.oBtnBuild, {100, 180, 160, 50}},
-        {"Delay list", d.oLbxDelay, {320, 20, 80, 80}},
-        {"Steps list", d.oLbxSteps, {320, 120, 80, 80}},
+        // 80 x 80 given; four whole 16-pixel rows inside the 1-pixel frame.
+        {"Delay list", d.oLbxDelay, {320, 20, 80, 66}},
+        {"Steps list", d.oLbxSteps, {320, 120, 80, 66}},
         {"Typ 1", d.ORAD3->aItems()[0], {318, 220, 102, 22}},
         {"Typ 2", d.ORAD3->aItems()[1], {318, 240, 102, 22}},
         {"Typ 3", d.ORAD3->aItems()[2], {318, 260, 102, 22}},
