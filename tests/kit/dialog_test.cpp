@@ -71,6 +71,20 @@ TEST(Dialog, ActivateCallsOnInitOnceBeforeTheFirstShowThenRunsModallyUntilEnd) {
     EXPECT_LE((centreWhileShown - screenCentre).manhattanLength(), 2);
 }
 
+TEST(Dialog, IsCentredToThePixelOnAKnownScreen) {
+    EnsureWidgetsApp();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(area, QRect(0, 0, 800, 800)) << "the offscreen platform's screen";
+    kit::TDialog dialog(0, 0, 460, 440, "Merquel Release 3.1");
+    QRect shown;
+    RunShown(dialog, [&](kit::TDialog& self) {
+        shown = kit::WindowOf(self)->frameGeometry();
+        self.End();
+    });
+    // (800 - 442) / 2 and (800 - 462) / 2; no window manager, so no frame.
+    EXPECT_EQ(shown, QRect(179, 169, 442, 462));
+}
+
 TEST(Dialog, EscAndTheCloseBoxEndTheDialog) {
     EnsureWidgetsApp();
     enum Way { EscOnDialog, EscOnList, EscOnButton, CloseBox };
