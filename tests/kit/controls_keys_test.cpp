@@ -146,6 +146,24 @@ TEST(ControlsKeys, AHeldKeyPressesOnceAndASharedKeyCyclesTheFocusForEnterToPress
     EXPECT_EQ(f.runs, (std::vector<std::string>{"&Brush"}));
 }
 
+TEST(ControlsKeys, KeysDuringAButtonsOwnActionAreDroppedForItAndWorkForTheOthers) {
+    testsupport::EnsureWidgetsApp();
+    KeysFixture f;
+    f.sample.build->SetAction([&] {
+        f.runs.push_back("&Build Index");
+        // What the build's message pump delivers while it runs: Enter on the focused
+        // button itself, then "&STOP ani." and "&Exit" by their keys.
+        f.Press(Qt::Key_Return, Qt::NoModifier, "\r");
+        f.Press(Qt::Key_S, Qt::AltModifier, "s");
+        f.Press(Qt::Key_E, Qt::AltModifier, "e");
+    });
+    f.Run([&] {
+        kit::WidgetOf(*f.sample.build)->setFocus();
+        f.Press(Qt::Key_Return, Qt::NoModifier, "\r");
+    });
+    EXPECT_EQ(f.runs, (std::vector<std::string>{"&Build Index", "&STOP ani.", "&Exit"}));
+}
+
 TEST(ControlsKeys, ALabelsKeyMovesTheFocusToTheControlAfterIt) {
     testsupport::EnsureWidgetsApp();
     kit::TDialog dialog(0, 0, 460, 440, "label keys");
