@@ -199,6 +199,8 @@ TBtnBmp::TBtnBmp(TDialog& dialog, const Settings& settings)
     SetCore(MakeControlCore(dialog, widget, DialogUnitsToPixels(UnitsRule::Control, settings.top, settings.left,
                                                                 settings.width, settings.height)));
     if (settings.lRound) widget->setMask(RoundedRegion(widget->width(), widget->height()));
+    Impl* impl = impl_.get();
+    dialog.core().mnemonics->Add(widget, QString::fromStdString(settings.caption), [impl] { impl->RunAction(); });
 }
 
 TBtnBmp::~TBtnBmp() { DestroyWidget(); }

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QWindow>
 #include <stdexcept>
 
 #include "kit/modal.h"
@@ -31,7 +32,35 @@ public:
 
     void reject() override { core_.owner->End(); }
 
+    // Centres the window on the screen: the whole decorated window once a window
+    // manager has framed it, the client area while there is no frame (no window
+    // manager, or not yet known before the first show).
+    void Centre() {
+        centring_ = true;
+        PlaceCentred();
+    }
+
 protected:
+    bool event(QEvent* event) override {
+        const bool result = QDialog::event(event);
+        // A window manager frames the window only once it is shown; the frame's size is
+        // known from then on, and the window is placed again, once.
+        if (centring_) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowActivate:
+            case QEvent::Paint:
+                if (!FrameMargins().isNull()) PlaceCentred();
+                break;
+            default:
+                break;
+            }
+        }
+        return result;
+    }
+
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         painter.setClipRegion(event->region());
@@ -49,7 +78,25 @@ protected:
     }
 
 private:
+    QMargins FrameMargins() const { return windowHandle() ? windowHandle()->frameMargins() : QMargins(); }
+
+    void PlaceCentred() {
+        const QScreen* screen = windowHandle() && windowHandle()->screen() ? windowHandle()->screen()
+                                                                           : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QMargins frame = FrameMargins();
+        if (!frame.isNull()) centring_ = false;
+        // The position of a window is that of its frame's top-left corner.
+        move(CentredIn(screen->availableGeometry(), size().grownBy(frame)));
+    }
+
+    // The top-left corner that centres `size` in `area`, to the pixel.
+    static QPoint CentredIn(const QRect& area, const QSize& size) {
+        return area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+    }
+
     TDialog::Core& core_;
+    bool centring_ = false;
 };
 
 QIcon DialogIcon(const std::string& name) {
@@ -88,6 +135,7 @@ TDialog::TDialog(int top, int left, int bottom, int right, const std::string& ti
     core_->client = DialogUnitsToPixels(UnitsRule::Dialog, top, left, bottom, right);
     core_->window = std::make_unique<DialogWindow>(*core_);
     core_->window->setFixedSize(core_->client.width, core_->client.height);
+    core_->mnemonics = std::make_unique<MnemonicKeys>(core_->window.get());
 }
 
 TDialog::~TDialog() {
@@ -104,12 +152,7 @@ int TDialog::Activate(const std::function<void(TDialog&)>& onInit, bool centred)
     ModalLoopScope modal;
     QDialog& window = *core_->window;
     for (auto& control : controls_) control->OnDialogInit();
-    if (centred) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            window.move(area.center() - QPoint(core_->client.width / 2, core_->client.height / 2));
-        }
-    }
+    if (centred) static_cast<DialogWindow&>(window).Centre();
     window.setWindowTitle(QString::fromStdString(core_->title));
     window.setWindowIcon(DialogIcon(core_->iconName));
     window.setModal(true);

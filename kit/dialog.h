@@ -81,6 +81,8 @@ public:
 
     // Runs the dialog modally (holding a ModalLoopScope) and returns its result when it
     // has closed (2 after End). `onInit` runs once, before the dialog is first shown.
+    // Centred: to the pixel, by the whole framed window once a window manager has
+    // framed it (it is placed again then), else by the client area.
     int Activate(const std::function<void(TDialog&)>& onInit = {}, bool centred = true);
 
     // Ends the modal run with result 2; never refused. Esc and the close box come here

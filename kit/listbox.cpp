@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "kit/widgets_qt.h"
 
@@ -40,13 +41,24 @@ std::string TrimmedLower(const std::string& text) {
     return s;
 }
 
-// Draws the rows of a list with item bitmaps: bitmap i at the left edge, the text
-// from 3 pixels right of the first bitmap's width, vertically centred.
+// The list's outer height once its rows fit whole: the space inside the frame rounded
+// down to whole rows (one row at least), as such lists do, so that no row is ever cut
+// off and scrolling a row at a time always ends on whole rows.
+int WholeRowsHeight(int height, int rowHeight, int frame) {
+    if (rowHeight <= 0) return height;
+    const int rows = std::max(1, (height - 2 * frame) / rowHeight);
+    return rows * rowHeight + 2 * frame;
+}
+
+// Gives every row the list's row height and, in a list with item bitmaps, draws the
+// rows: bitmap i at the left edge, the text from 3 pixels right of the first bitmap's
+// width, vertically centred.
 class RowDelegate : public QStyledItemDelegate {
 public:
     RowDelegate(const TListBox::Impl& impl, QObject* parent) : QStyledItemDelegate(parent), impl_(impl) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!impl_.drawsRows) return QStyledItemDelegate::paint(p, option, index);
         const bool selected = option.state & QStyle::State_Selected;
         const QPalette& palette = option.palette;
         p->fillRect(option.rect, selected ? palette.color(QPalette::Active, QPalette::Highlight)
@@ -120,14 +132,18 @@ TListBox::TListBox(TDialog& dialog, const Settings& settings) : impl_(std::make_
         impl.rowHeight = first.isNull() ? QFontMetrics(list->font()).height() + 2 : first.height();
         impl.textLeft = first.isNull() ? 3 : first.width() + 3;
         impl.drawsRows = true;
-        list->setItemDelegate(new RowDelegate(impl, list));
     } else {
         impl.rowHeight = QFontMetrics(list->font()).height() + 2;
     }
+    list->setItemDelegate(new RowDelegate(impl, list));
 
     QObject::connect(list, &QListWidget::currentRowChanged, list, [&impl](int row) { impl.UserSelected(row); });
-    SetCore(MakeControlCore(dialog, list, DialogUnitsToPixels(UnitsRule::Control, settings.top, settings.left,
-                                                              settings.width, settings.height)));
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    PixelRect rect = DialogUnitsToPixels(UnitsRule::Control, settings.top, settings.left, settings.width,
+                                         settings.height);
+    rect.height = WholeRowsHeight(rect.height, impl.rowHeight, list->frameWidth());
+    SetCore(MakeControlCore(dialog, list, rect));
+    dialog.core().mnemonics->TakesTypedText(list);  // a typed letter finds an item
 }
 
 TListBox::~TListBox() { DestroyWidget(); }

@@ -6,6 +6,11 @@
 // already selected, or keys that move the selection) the kit stores the item's text
 // through the binding, then calls bChange.
 //
+// The list shows whole rows only: its height is rounded down to whole rows (its width
+// stays the given one), and it scrolls a row at a time, so the selected row is always
+// shown whole. A letter typed while the list has the focus finds an item; the
+// dialog's access keys then need Alt.
+//
 // With item bitmaps the kit draws the rows: every row as high as the first bitmap (or
 // the font's line when that one is missing), bitmap i at the left edge, the text from
 // 3 pixels right of the first bitmap's width, vertically centred, the selected row in

@@ -31,16 +31,21 @@ struct TRadio::Impl {
 
 namespace {
 
-// A radio item of the group; checks on click and on arrow keys inside the group, and
-// tells the group only about a real change.
+// A radio item of the group; checks on a click anywhere in its area and on arrow keys
+// inside the group, and tells the group only about a real change. Its access key is
+// the dialog's (kit/mnemonics.h), not the platform button's own shortcut.
 class RadioWidget : public QRadioButton {
 public:
     RadioWidget(const QString& text, TRadMenu::Impl& menu, int position)
         : QRadioButton(text), menu_(menu), position_(position) {
+        setShortcut(QKeySequence());
         QObject::connect(this, &QAbstractButton::toggled, this, [this](bool on) {
             if (on) menu_.UserChecked(position_);
         });
     }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
 private:
     TRadMenu::Impl& menu_;
@@ -131,7 +136,9 @@ TRadMenu* TRadMenu::New(TDialog& dialog, const Settings& settings) {
         impl->button = new RadioWidget(QString::fromStdString(settings.items[i]), *menu->impl_, impl->position);
         impl->button->setFont(dialogFont);
         menu->impl_->group->addButton(impl->button, impl->position);
+        QRadioButton* button = impl->button;
         menu->items_.push_back(dialog.Adopt(std::unique_ptr<TRadio>(new TRadio(dialog, std::move(impl)))));
+        dialog.core().mnemonics->Add(button, QString::fromStdString(settings.items[i]), [button] { button->click(); });
     }
     dialog.Adopt(std::make_unique<RadioSetup>(menu->impl_, menu->items_));
     TRadMenu* raw = menu.get();

@@ -54,6 +54,7 @@ TSay::TSay(TDialog& dialog, const Settings& settings) : impl_(std::make_unique<I
     const int height = settings.height >= 0 ? settings.height : QFontInfo(widget->font()).pixelSize();
     SetCore(MakeControlCore(dialog, widget,
                             DialogUnitsToPixels(UnitsRule::Control, settings.top, settings.left, width, height)));
+    dialog.core().mnemonics->Add(widget, QString::fromStdString(settings.text));  // moves the focus on
 }
 
 TSay::~TSay() { DestroyWidget(); }

@@ -61,6 +61,7 @@ std::unique_ptr<TControl::Core> MakeControlCore(TDialog& dialog, QWidget* widget
     core->widget = widget;
     core->rect = rect;
     widget->setParent(WindowOf(dialog));
+    dialog.core().mnemonics->Watch(widget);
     widget->setGeometry(rect.x, rect.y, rect.width, rect.height);
     widget->setVisible(true);
     return core;

@@ -18,6 +18,7 @@
 #include "kit/colour.h"
 #include "kit/dialog.h"
 #include "kit/font.h"
+#include "kit/mnemonics.h"
 
 class QPainter;
 class QDialog;
@@ -41,7 +42,7 @@ QImage ReadPictureFile(const std::string& path);
 QImage KeyedOut(const QImage& image);
 
 // Builds a control's core: the widget becomes a child of the dialog's window at the
-// rectangle in pixels.
+// rectangle in pixels, and the dialog's access keys work while it has the focus.
 std::unique_ptr<TControl::Core> MakeControlCore(TDialog& dialog, QWidget* widget, const PixelRect& rect);
 
 // Fills `client` (the dialog's client area, top-left at 0, 0) with the brush, the
@@ -74,6 +75,7 @@ struct TDialog::Core {
     std::string iconName;
     PixelRect client{};
     std::vector<std::shared_ptr<void>> kept;
+    std::unique_ptr<MnemonicKeys> mnemonics;  // the access keys of its controls
     int actionDepth = 0;     // button actions of this dialog now running
     bool endPending = false;  // End asked for while an action ran
     bool ended = false;

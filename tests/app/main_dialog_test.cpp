@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -101,8 +102,9 @@ TEST(MainDialog, ControlsSitWhereTheDialogPlacesThem) {
     const std::vector<Case> cases = {
         {"picture", m.oImage, {120, 20, 160, 160}},
         {"Build Index", m.oBtnBuild, {100, 180, 160, 50}},
-        {"Delay list", d.oLbxDelay, {320, 20, 80, 80}},
-        {"Steps list", d.oLbxSteps, {320, 120, 80, 80}},
+        // 80 x 80 given; four whole 16-pixel rows inside the 1-pixel frame.
+        {"Delay list", d.oLbxDelay, {320, 20, 80, 66}},
+        {"Steps list", d.oLbxSteps, {320, 120, 80, 66}},
         {"Typ 1", d.ORAD3->aItems()[0], {318, 220, 102, 22}},
         {"Typ 2", d.ORAD3->aItems()[1], {318, 240, 102, 22}},
         {"Typ 3", d.ORAD3->aItems()[2], {318, 260, 102, 22}},
@@ -295,4 +297,33 @@ TEST(MainDialog, ClicksDuringABuildRunInsideItAndAnEndWaitsForIt) {
     EXPECT_EQ(m.nBackType, 2);
     EXPECT_EQ(m.nMeterValue, 0);
     EXPECT_EQ(engine_test::ReadTagKeys(h.dir().file("CUST.cdx"), "CUST1").size(), 30u);
+}
+
+TEST(MainDialog, StopAndExitKeysDuringABuildStopItThenCloseTheDialog) {
+    DialogHarness h(30);
+    app::ModuleState& m = app::Module();
+    app::MainDialog& d = h.d();
+    QWidget* window = kit::WindowOf(*d.oDlg);
+    // Should the keys fail, end anyway so the test cannot hang.
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [&] { m.lRunning = false; d.oDlg->End(); });
+    h.Run([&] {
+        d.oLbxDelay->Select(0);  // 1 ms a frame; the step stays 5
+        QApplication::setActiveWindow(window);
+        kit::WidgetOf(*m.oBtnBuild)->setFocus();
+        // Queued now, delivered by the build's first progress call through the pump.
+        for (const int key : {int(Qt::Key_S), int(Qt::Key_E)}) {
+            QApplication::postEvent(window->focusWidget(),
+                                    new QKeyEvent(QEvent::KeyPress, key, Qt::AltModifier, QString(QChar(key).toLower())));
+        }
+        fallback.start(5000);
+        m.oBtnBuild->Click();
+        EXPECT_FALSE(m.lRunning) << "\"&STOP ani.\" by its key";
+        EXPECT_TRUE(d.oDlg->IsEnding()) << "\"&Exit\" by its key, waiting for the build";
+    });
+    EXPECT_TRUE(fallback.isActive()) << "the keys ended the build and the dialog, not the fallback";
+    EXPECT_EQ(m.nMeterValue, 0);
+    // Stopped at the first progress call: only the first record made it into the tag.
+    EXPECT_LT(engine_test::ReadTagKeys(h.dir().file("CUST.cdx"), "CUST1").size(), 30u);
 }

@@ -151,6 +151,54 @@ TEST(ControlsList, RowsWithBitmapsAreAsHighAsTheFirstAndStayUsableWithout) {
     }
 }
 
+// The colours down one pixel column of an image, run-length coded.
+std::vector<std::pair<kit::Colour, int>> ColumnRuns(const QImage& image, int x) {
+    std::vector<std::pair<kit::Colour, int>> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        const kit::Colour c = kit::FromQColor(image.pixelColor(x, y));
+        if (!runs.empty() && runs.back().first == c) {
+            ++runs.back().second;
+        } else {
+            runs.emplace_back(c, 1);
+        }
+    }
+    return runs;
+}
+
+TEST(ControlsList, ShowsWholeRowsOnlyBeforeAndAfterChoosingTheLastItem) {
+    EnsureWidgetsApp();
+    testsupport::WidgetsTempDir dir;
+    std::vector<std::string> files;
+    std::vector<kit::Colour> colours;
+    for (int i = 1; i <= 5; ++i) {
+        colours.push_back(kit::RGB(40 * i, 250 - 40 * i, 90));
+        files.push_back(dir.Save("Col_" + std::to_string(i) + ".bmp", testsupport::SolidPicture(16, 16, colours.back())));
+    }
+    ListFixture f({"1", "10", "20", "30", "40"}, "5", files);
+    QImage before;
+    QImage after;
+    f.Run([&] {
+        before = kit::WidgetOf(*f.list)->grab().toImage();
+        f.list->Select(4);  // "40", the last row
+        testsupport::PumpFor(10);
+        after = kit::WidgetOf(*f.list)->grab().toImage();
+    });
+    // 80 given: 78 inside the frame holds four 16-pixel rows, so the list is 66 high.
+    EXPECT_EQ(f.list->ScreenRect(), (kit::PixelRect{320, 20, 80, 66}));
+    ASSERT_EQ(before.height(), 66);
+    const kit::Colour frame = kit::FromQColor(before.pixelColor(0, 0));
+    auto rows = [&](int first) {
+        std::vector<std::pair<kit::Colour, int>> want{{frame, 1}};
+        for (int i = first; i < first + 4; ++i) want.emplace_back(colours[i], 16);
+        want.emplace_back(frame, 1);
+        return want;
+    };
+    // Down the bitmaps' column: whole rows 1-4, then whole rows 2-5, no part-row, no gap.
+    EXPECT_EQ(ColumnRuns(before, 1 + 3), rows(0));
+    EXPECT_EQ(ColumnRuns(after, 1 + 3), rows(1));
+    EXPECT_EQ(f.valueAtChange, "40");
+}
+
 struct RadioFixture {
     int position;
     std::vector<int> seen;
@@ -213,6 +261,34 @@ TEST(ControlsRadio, ArrowKeysMoveTheCheckInsideTheGroupAndClicksOnTheCheckedItem
     });
     EXPECT_EQ(f.seen, (std::vector<int>{3}));
     EXPECT_EQ(f.position, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlsRadio, AClickAnywhereInAnItemsAreaChecksIt) {
+    EnsureWidgetsApp();
+    RadioFixture f(1);
+    std::vector<int> checked;
+    f.Run([&] {
+        for (int i : {2, 3, 1}) {
+            QWidget* item = kit::WidgetOf(*f.menu->aItems()[i - 1]);
+            ASSERT_EQ(item->size(), QSize(102, 22));
+            // The far right of the area, well past the mark and the text; then its corner.
+            for (const QPoint at : {QPoint(100, 11), QPoint(101, 21)}) {
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent event(type, QPointF(at), item->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                      Qt::NoModifier);
+                    QApplication::sendEvent(item, &event);
+                }
+            }
+            checked.push_back(f.menu->Checked());
+        }
+    });
+    EXPECT_EQ(checked, (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(f.seen, (std::vector<int>{2, 3, 1})) << "one change each, the second click being on the checked item";
 }
 
 }  // namespace

@@ -71,6 +71,25 @@ TEST(Dialog, ActivateCallsOnInitOnceBeforeTheFirstShowThenRunsModallyUntilEnd) {
     EXPECT_LE((centreWhileShown - screenCentre).manhattanLength(), 2);
 }
 
+TEST(Dialog, IsCentredToThePixelOnAKnownScreen) {
+    EnsureWidgetsApp();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(area, QRect(0, 0, 800, 800)) << "the offscreen platform's screen";
+    kit::TDialog dialog(0, 0, 460, 440, "Merquel Release 3.1");
+    QRect frame;
+    QRect client;
+    RunShown(dialog, [&](kit::TDialog& self) {
+        frame = kit::WindowOf(self)->frameGeometry();
+        client = kit::WindowOf(self)->geometry();
+        self.End();
+    });
+    // The offscreen platform frames a window as a window manager does, here with 2
+    // pixels on every side: the whole 446 x 466 window is what is centred.
+    ASSERT_EQ(frame.size(), QSize(446, 466));
+    EXPECT_EQ(frame.topLeft(), QPoint((800 - 446) / 2, (800 - 466) / 2));
+    EXPECT_EQ(client, QRect(179, 169, 442, 462));
+}
+
 TEST(Dialog, EscAndTheCloseBoxEndTheDialog) {
     EnsureWidgetsApp();
     enum Way { EscOnDialog, EscOnList, EscOnButton, CloseBox };

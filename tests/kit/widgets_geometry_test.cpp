@@ -48,15 +48,18 @@ TEST(WidgetsGeometry, EveryControlOfTheMainLayoutSitsAtTwiceItsNumbers) {
         kit::TControl* control;
         PixelRect expected;
     };
+    // A list is as wide as given; its height is rounded down to whole rows inside its
+    // 1-pixel frame (80 given: 78 inside).
+    auto wholeRows = [](const kit::TListBox* list) { return 2 + 78 / list->RowHeight() * list->RowHeight(); };
     const auto& radios = sample.radio->aItems();
     ASSERT_EQ(radios.size(), 3u);
     const Row rows[] = {
         {"picture", sample.image, {120, 20, 160, 160}},
         {"Build Index", sample.build, {100, 180, 160, 50}},
         {"label Delay", sample.delayLabel, {280, 20, 2 * label14, 28}},
-        {"Delay list", sample.delayList, {320, 20, 80, 80}},
+        {"Delay list", sample.delayList, {320, 20, 80, wholeRows(sample.delayList)}},
         {"label Steps", sample.stepLabel, {280, 120, 2 * kit::TSay::TextWidth(sample.font14, "Steps"), 28}},
-        {"Steps list", sample.stepList, {320, 120, 80, 80}},
+        {"Steps list", sample.stepList, {320, 120, 80, wholeRows(sample.stepList)}},
         {"Typ &1", radios[0], {318, 220, 102, 22}},
         {"Typ &2", radios[1], {318, 240, 102, 22}},
         {"Typ &3", radios[2], {318, 260, 102, 22}},
