@@ -80,7 +80,8 @@ TEST(NetWait, ShowsItsDialogForTheSecondsThenCloses) {
         const auto start = std::chrono::steady_clock::now();
         netaccess::NET_WAIT(3, 2, seconds);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_GE(took, seconds) << seconds;
+        // The clock it polls counts whole milliseconds.
+        EXPECT_GE(took, seconds - 0.001) << seconds;
         EXPECT_EQ(log.titles(), std::vector<std::string>{accesstest::kWaitTitle}) << seconds;
     }
 }
