@@ -156,12 +156,12 @@ TEST(EngineCrash, FailedWriteIsReportedAndLeavesTagsWhole) {
 TEST(EngineCrash, IndexCreationIsAllOrNothing) {
     TempDir dir;
     std::string table = engine_test::WriteLastTable(dir.path(), "CUST.dbf", names(500, 3));
-    FaultyFiles counter(".new" + std::to_string(::getpid()));
+    FaultyFiles counter(".new");
     ASSERT_TRUE(rebuild(table, counter, "CUST1"));
     int total = counter.writes();
     for (int k = 1; k <= total; ++k) {
         std::filesystem::remove(dir.file("CUST.cdx"));
-        FaultyFiles files(".new" + std::to_string(::getpid()));
+        FaultyFiles files(".new");
         files.crashAfterWrite(k, CrashLoss::None);
         rebuild(table, files, "CUST1");
         EXPECT_FALSE(std::filesystem::exists(dir.file("CUST.cdx")));
