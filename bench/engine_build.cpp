@@ -3,7 +3,8 @@
 //
 // Each measured build runs in a child process, so its peak resident memory is its
 // own: counters "peak_rss_mib" and, for our build, "leaf_fill" (share of leaf bytes
-// in use). Tables are made once per size in $VORPEX_BENCH_DIR (default: the system's
+// in use). BM_OpenWithIndex times the open of the table with its index (the index is
+// checked whole on every open). Tables are made once per size in $VORPEX_BENCH_DIR (default: the system's
 // temporary folder) and kept for later runs.
 //
 //   bench_engine_build                         1,000,000 records
@@ -206,6 +207,26 @@ void BM_SqliteCreateIndex(benchmark::State& state) {
     state.counters["peak_rss_mib"] = last.peakRssMib;
 }
 
+// Opening the table with its index, which checks every tag's whole tree first.
+void BM_OpenWithIndex(benchmark::State& state) {
+    Dataset d = makeDataset(static_cast<uint32_t>(state.range(0)));
+    fs::path cdx = d.dbf.parent_path() / "CUST.cdx";
+    if (!fs::exists(cdx) && !inChild([&] {
+            return engine::DBUSEAREA(true, "", d.dbf.string(), "CUST", false, false) &&
+                   engine::ORDCREATE("", "CUST1", "LAST", {}, false);
+        }).ok)
+        state.SkipWithError("build failed");
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        bool opened = engine::DBUSEAREA(true, "", d.dbf.string(), "CUST", true, false);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        engine::DBCLOSEALL();
+        if (!opened) state.SkipWithError("open failed");
+    }
+    state.counters["index_mib"] = static_cast<double>(fs::file_size(cdx)) / (1024.0 * 1024.0);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(1000000);
     if (const char* big = std::getenv("VORPEX_BENCH_10M"); big && *big == '1') b->Arg(10000000);
@@ -214,6 +235,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_OrdCreate)->Apply(sizes);
 BENCHMARK(BM_SqliteCreateIndex)->Apply(sizes);
+BENCHMARK(BM_OpenWithIndex)->Apply(sizes);
 
 }  // namespace
 

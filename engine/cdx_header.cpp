@@ -15,6 +15,8 @@ const char* DecodeCdxHeader(const uint8_t* b, CdxHeader& h) {
     h.options = b[14];
     h.signature = b[15];
     h.descending = bytes::GetLE16(b + 502);
+    if (h.signature != 1) return "bad signature";
+    if ((h.options & kOptionCompact) == 0) return "options without the compact flag";
     if (h.keyLength == 0 || h.keyLength > kMaxKeyLength) return "bad key length";
     if (h.root % kPageSize != 0 || h.root < kHeaderSize) return "bad root offset";
     uint16_t forPos = bytes::GetLE16(b + 504);

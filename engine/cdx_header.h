@@ -26,6 +26,8 @@ constexpr uint32_t kPageSize = 512;
 constexpr uint32_t kHeaderSize = 1024;
 constexpr uint32_t kNoPage = 0xFFFFFFFF;
 constexpr uint16_t kMaxKeyLength = 240;
+constexpr uint8_t kOptionCompact = 0x20;
+constexpr uint8_t kOptionCompound = 0x40;
 constexpr uint8_t kOptionsCompound = 0xE0;  // compact + compound + structural
 constexpr uint8_t kOptionsTag = 0x60;       // compact + compound
 constexpr uint16_t kTagNameLength = 10;     // key length of the tag directory
@@ -44,7 +46,8 @@ struct CdxHeader {
     bool hasFreeList() const { return freeList != 0 && freeList != kNoPage; }
 };
 
-// Decodes 1024 bytes; returns nullptr, or what is wrong.
+// Decodes 1024 bytes; returns nullptr, or what is wrong (a signature other than 1 and
+// options without the compact flag included: we read compact indexes only).
 const char* DecodeCdxHeader(const uint8_t* bytes, CdxHeader& out);
 
 // Encodes into 1024 bytes (reserved bytes zero).

@@ -1,10 +1,10 @@
 #include "engine/cdx_index.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "engine/byte_order.h"
 #include "engine/cdx_leaf.h"
@@ -71,22 +71,39 @@ private:
     uint64_t start_ = 0;
 };
 
+// 64 random bits in hex: process ids repeat (a container's program is pid 1 at every
+// start), these do not in practice.
+std::string uniqueToken() {
+    std::random_device random;
+    uint64_t v = (uint64_t(random()) << 32) ^ random();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
 struct DirectoryEntry {
     std::string name;
     uint32_t offset;
 };
 
 std::vector<DirectoryEntry> readDirectory(const PageSource& src, const CdxHeader& compound,
-                                          std::vector<uint32_t>* pages) {
+                                          std::vector<uint32_t>* pages,
+                                          std::vector<bool>* claimed = nullptr) {
     std::vector<DirectoryEntry> entries;
-    WalkTag(src, compound, pages, [&](const uint8_t* key, uint32_t recno) {
-        entries.push_back({trimTagName(key), recno});
-    });
+    WalkTag(
+        src, compound, pages,
+        [&](const uint8_t* key, uint32_t recno) { entries.push_back({trimTagName(key), recno}); },
+        claimed);
     return entries;
 }
 
 CdxHeader readCompoundHeader(const PageSource& src) {
+    if (src.size() % kPageSize != 0)
+        FailDamagedIndex(src.name(), "file size " + std::to_string(src.size()) +
+                                         " is not a whole number of 512-byte pages");
     CdxHeader h = ReadCdxHeader(src, 0);
+    if ((h.options & kOptionCompound) == 0)
+        FailDamagedIndex(src.name(), "the file header lacks the compound flag");
     if (h.keyLength != kTagNameLength)
         FailDamagedIndex(src.name(), "the tag directory's key length is not 10");
     return h;
@@ -105,25 +122,36 @@ void MemorySource::read(uint64_t offset, uint8_t* buf, size_t n) const {
 std::vector<TagInfo> ReadIndex(const PageSource& src, std::vector<uint32_t>* pages,
                                bool walkTrees) {
     CdxHeader compound = readCompoundHeader(src);
+    // Every page belongs to one part of the file at most: the file header, the
+    // directory, a tag's header or one node of one tag's tree.
+    std::vector<bool> claimed(src.size() / kPageSize, false);
+    claimed[0] = claimed[1] = true;
     if (pages) pages->insert(pages->end(), {0u, kPageSize});
     std::vector<TagInfo> tags;
-    for (const auto& e : readDirectory(src, compound, pages)) {
+    for (const auto& e : readDirectory(src, compound, pages, &claimed)) {
         if (e.offset < kHeaderSize)
             FailDamagedIndex(src.name(), "tag " + e.name + " has its header inside the file header");
         TagInfo t;
         t.name = e.name;
         t.headerOffset = e.offset;
         t.header = ReadCdxHeader(src, e.offset);
+        const size_t page = e.offset / kPageSize;
+        if (claimed[page] || claimed[page + 1])
+            FailDamagedIndex(src.name(), "tag " + e.name + " has its header on a page in use");
+        claimed[page] = claimed[page + 1] = true;
         tags.push_back(std::move(t));
     }
     std::sort(tags.begin(), tags.end(),
               [](const TagInfo& a, const TagInfo& b) { return a.headerOffset < b.headerOffset; });
-    for (size_t i = 1; i < tags.size(); ++i)
-        if (tags[i].headerOffset < tags[i - 1].headerOffset + kHeaderSize)
-            FailDamagedIndex(src.name(), "tag headers overlap");
     for (const auto& t : tags) {
         if (pages) pages->insert(pages->end(), {t.headerOffset, t.headerOffset + kPageSize});
-        if (walkTrees) WalkTag(src, t.header, pages, nullptr);
+        if (!walkTrees) continue;
+        try {
+            WalkTag(src, t.header, pages, nullptr, &claimed);
+        } catch (Failure& f) {
+            f.error().detail = "tag " + t.name + ": " + f.error().detail;
+            throw;
+        }
     }
     return tags;
 }
@@ -151,16 +179,29 @@ OpenOutcome CdxIndex::open(const std::string& path, bool shared) {
     File f;
     if (OpenShareLocked(path, shared, f) == OpenOutcome::Refused) return OpenOutcome::Refused;
     file_ = std::move(f);
+    // A writer elsewhere may be between switching a tree and reusing the pages of the
+    // old one: judged meanwhile, a sound file could look damaged.
+    ReadLock lock(*this);
     reload(true);
     return OpenOutcome::Opened;
 }
 
 OpenOutcome CdxIndex::create(const std::string& path, bool shared) {
-    std::string temp = path + ".new" + std::to_string(::getpid());
+    // The file is written whole under a name no other run produces, then linked into
+    // place: others see no index or a whole one. A run killed meanwhile leaves its
+    // temporary file behind, which no later run's name can meet.
+    std::string temp = path + "." + uniqueToken() + ".new";
+    auto fail = [&](int err) {
+        try {
+            FailIo(path, "cannot create the index file", err);
+        } catch (Failure& f) {
+            f.error().note = "temporary file " + temp;
+            throw;
+        }
+    };
     {
         File f;
-        int err = File::Open(temp, true, f);
-        if (err != 0) FailIo(temp, "cannot create the index file", err);
+        if (int err = File::Open(temp, true, f); err != 0) fail(err);
         // Compound header, then an empty tag directory: one root leaf without keys.
         std::vector<uint8_t> bytes(kHeaderSize + kPageSize, 0);
         CdxHeader h;
@@ -174,6 +215,11 @@ OpenOutcome CdxIndex::create(const std::string& path, bool shared) {
         try {
             f.writeExact(bytes.data(), bytes.size(), 0);
             f.sync();
+        } catch (Failure& failure) {
+            Files().Unlink(temp);
+            failure.error().args = {path};
+            failure.error().note = "temporary file " + temp;
+            throw;
         } catch (...) {
             Files().Unlink(temp);
             throw;
@@ -182,7 +228,7 @@ OpenOutcome CdxIndex::create(const std::string& path, bool shared) {
     int linked = Files().Link(temp, path);
     int linkErr = errno;
     Files().Unlink(temp);
-    if (linked != 0 && linkErr != EEXIST) FailIo(path, "cannot create the index file", linkErr);
+    if (linked != 0 && linkErr != EEXIST) fail(linkErr);
     size_t slash = path.find_last_of('/');
     Files().SyncFolder(slash == std::string::npos ? "." : path.substr(0, slash));
     return open(path, shared);  // also when another program created it meanwhile

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/byte_order.h"
 #include "engine/failure.h"
@@ -23,6 +24,26 @@ bool knownVersion(uint8_t v) {
 }
 
 bool knownType(char t) { return std::strchr("CNFDLMIBYTGVQ0@+WP", t) != nullptr && t != 0; }
+
+// Lengths each type can have; nullptr when `f`'s is one of them.
+const char* badLength(const DbfField& f) {
+    switch (f.type) {
+        case 'D': case 'T': case 'B': case 'Y': case '@':
+            return f.length == 8 ? nullptr : "must have length 8";
+        case 'L':
+            return f.length == 1 ? nullptr : "must have length 1";
+        case 'I': case '+':
+            return f.length == 4 ? nullptr : "must have length 4";
+        case 'M': case 'G': case 'P':
+            return f.length == 4 || f.length == 10 ? nullptr : "must have length 4 or 10";
+        case 'N': case 'F':
+            if (f.length > 20) return "is longer than 20";
+            if (f.decimals > 0 && f.decimals >= f.length) return "has too many decimals";
+            return nullptr;
+        default:  // C, V, Q, W, 0: any length from 1
+            return nullptr;
+    }
+}
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -63,9 +84,14 @@ DbfHeader ParseDbfHeader(const uint8_t* data, size_t size, uint64_t fileSize,
 
     uint32_t offset = 1;  // the deletion flag comes first
     size_t pos = kFileHeaderSize;
-    // The list ends at 0x0D, or where the header has no room for one more descriptor
-    // and its end mark (some writers put another byte there).
-    while (pos + kDescriptorSize < h.headerLength && data[pos] != kDescriptorEnd) {
+    // The list ends at 0x0D, or at the header's end when a writer left no room for the
+    // end mark; a descriptor the header length cuts through means a damaged header.
+    bool cut = false;
+    while (pos < h.headerLength && data[pos] != kDescriptorEnd) {
+        if (pos + kDescriptorSize > h.headerLength) {
+            cut = true;
+            break;
+        }
         const uint8_t* d = data + pos;
         DbfField f;
         size_t nameLen = 0;
@@ -79,6 +105,8 @@ DbfHeader ParseDbfHeader(const uint8_t* data, size_t size, uint64_t fileSize,
         f.length = d[16];
         f.decimals = d[17];
         if (f.length == 0) FailNotATable(file, "field " + f.name + " has length 0");
+        if (const char* err = badLength(f))
+            FailNotATable(file, "field " + f.name + " of type " + std::string(1, f.type) + " " + err);
         f.offset = offset;
         offset += f.length;
         if (offset > h.recordLength)
@@ -87,6 +115,13 @@ DbfHeader ParseDbfHeader(const uint8_t* data, size_t size, uint64_t fileSize,
         pos += kDescriptorSize;
     }
     if (h.fields.empty()) FailNotATable(file, "no fields");
+    // A cut list only passes when the fields still fill the record exactly: then the
+    // bytes past the last descriptor are some writer's end mark.
+    if (offset != h.recordLength)
+        FailNotATable(file, cut ? "the header length cuts off a field descriptor"
+                                : "record length " + std::to_string(h.recordLength) +
+                                      " is not 1 + the fields' lengths (" +
+                                      std::to_string(offset) + ")");
     return h;
 }
 

@@ -13,6 +13,12 @@
 //
 // The parser refuses anything that could make later reads go out of bounds: it never
 // trusts a count or length without checking it against the bytes and the file size.
+// It also refuses headers whose records would be read misaligned: the record length
+// must be 1 + the sum of the field lengths, each descriptor must lie whole inside the
+// header length, and each field's length must suit its type.
+// Accepted as other programs leave them: no 0x0D when the header has no room for it,
+// a stored record count that disagrees with the file size, and a last record cut short
+// (readers count whole records from the file size and ignore the rest).
 #pragma once
 
 #include <cstddef>

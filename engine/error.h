@@ -24,6 +24,7 @@ struct Error {
     std::string operation;          // e.g. "DBSELECTAREA"
     std::vector<std::string> args;  // e.g. {"CUST"} or a file name
     std::string detail;             // what exactly went wrong, e.g. "bad page offset 0x1234"
+    std::string note;               // facts for error.log only, e.g. a temporary file's name
     int osCode = 0;                 // errno or the Windows-style code, 0 when none
     bool canRetry = false;
     bool canDefault = false;

@@ -1,5 +1,6 @@
 #include "engine/tag_reader.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/cdx_interior.h"
@@ -43,25 +44,65 @@ CdxHeader ReadCdxHeader(const PageSource& src, uint64_t offset) {
     return h;
 }
 
+namespace {
+
+// Interior entries carry their child's last key blank-padded; a writer that pads with
+// NULs means the same key.
+bool sameKey(const uint8_t* a, const uint8_t* b, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i) {
+        uint8_t x = a[i] == 0 ? ' ' : a[i];
+        uint8_t y = b[i] == 0 ? ' ' : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Tag order: by the key's bytes, equal keys by record number.
+int compareEntries(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_t rb, uint16_t n) {
+    if (int c = std::memcmp(a, b, n)) return c;
+    return ra < rb ? -1 : ra > rb ? 1 : 0;
+}
+
+}  // namespace
+
 void WalkTag(const PageSource& src, const CdxHeader& header, std::vector<uint32_t>* pages,
-             const KeyVisitor& visit) {
+             const KeyVisitor& visit, std::vector<bool>* claimed) {
     const uint64_t pageCount = src.size() / kPageSize;
-    std::vector<bool> seen(pageCount, false);
+    const uint16_t keyLength = header.keyLength;
+    std::vector<bool> ownSeen;
+    if (!claimed) ownSeen.assign(pageCount, false);
+    std::vector<bool>& seen = claimed ? *claimed : ownSeen;
+    if (seen.size() < pageCount) seen.resize(pageCount, false);
+    // Each node of a level, with the last key and record number its parent's entry says
+    // its subtree ends with (none for the root).
     std::vector<uint32_t> level{header.root};
-    std::vector<uint32_t> nextLevel;
+    std::vector<uint8_t> levelLast;
+    std::vector<uint32_t> levelLastRecno;
+    std::vector<uint32_t> nextLevel, nextLast;
+    std::vector<uint8_t> nextLastKeys;
     std::vector<uint8_t> keys;
     std::vector<uint32_t> recnos, children;
+    std::vector<uint8_t> prevKey(keyLength);
+    uint32_t prevRecno = 0;
+    bool havePrev = false;
+    const bool ascending = header.descending == 0;
     uint8_t page[kPageSize];
     for (;;) {
         bool leafLevel = false;
         nextLevel.clear();
+        nextLast.clear();
+        nextLastKeys.clear();
         for (size_t i = 0; i < level.size(); ++i) {
             uint32_t off = level[i];
             readPage(src, off, page, "tree node");
-            if (seen[off / kPageSize]) pageFault(src, off, "node reached twice");
+            if (seen[off / kPageSize]) pageFault(src, off, "page used twice");
             seen[off / kPageSize] = true;
             if (pages) pages->push_back(off);
             NodeHeader h = DecodeNodeHeader(page);
+            if (h.attributes > (kAttrLeaf | kAttrRoot)) pageFault(src, off, "unknown node kind");
+            const bool isRoot = off == header.root && levelLast.empty();
+            if (((h.attributes & kAttrRoot) != 0) != isRoot)
+                pageFault(src, off, isRoot ? "root node not marked as root" : "inner node marked as root");
             if (i == 0) leafLevel = h.isLeaf();
             if (h.isLeaf() != leafLevel) pageFault(src, off, "leaf and interior nodes mixed on a level");
             uint32_t wantLeft = i == 0 ? kNoPage : level[i - 1];
@@ -69,25 +110,43 @@ void WalkTag(const PageSource& src, const CdxHeader& header, std::vector<uint32_
             if (h.left != wantLeft || h.right != wantRight)
                 pageFault(src, off, "sibling links disagree with the tree");
             if (leafLevel) {
-                if (const char* err = DecodeLeaf(page, header.keyLength, h, keys, recnos))
+                if (const char* err = DecodeLeaf(page, keyLength, h, keys, recnos))
                     pageFault(src, off, err);
-                if (h.count == 0 && level.size() > 1) pageFault(src, off, "empty leaf");
-                if (visit)
-                    for (uint32_t k = 0; k < h.count; ++k)
-                        visit(keys.data() + size_t(k) * header.keyLength, recnos[k]);
-            } else {
-                if (const char* err =
-                        DecodeInterior(page, header.keyLength, h, keys, recnos, children))
-                    pageFault(src, off, err);
-                for (uint32_t child : children) {
-                    checkOffset(src, child, "child node");
-                    if (nextLevel.size() >= pageCount) pageFault(src, off, "too many children");
-                    nextLevel.push_back(child);
+                if (h.count == 0 && !isRoot) pageFault(src, off, "empty leaf");
+                for (uint32_t k = 0; k < h.count; ++k) {
+                    const uint8_t* key = keys.data() + size_t(k) * keyLength;
+                    if (recnos[k] == 0) pageFault(src, off, "record number 0 in a leaf");
+                    if (ascending && havePrev &&
+                        compareEntries(prevKey.data(), prevRecno, key, recnos[k], keyLength) >= 0)
+                        pageFault(src, off, "leaf keys out of order");
+                    std::memcpy(prevKey.data(), key, keyLength);
+                    prevRecno = recnos[k];
+                    havePrev = true;
+                    if (visit) visit(key, recnos[k]);
                 }
+            } else {
+                if (const char* err = DecodeInterior(page, keyLength, h, keys, recnos, children))
+                    pageFault(src, off, err);
+                for (uint32_t k = 0; k < h.count; ++k) {
+                    checkOffset(src, children[k], "child node");
+                    if (nextLevel.size() >= pageCount) pageFault(src, off, "too many children");
+                    nextLevel.push_back(children[k]);
+                    nextLast.push_back(recnos[k]);
+                    const uint8_t* key = keys.data() + size_t(k) * keyLength;
+                    nextLastKeys.insert(nextLastKeys.end(), key, key + keyLength);
+                }
+            }
+            if (!levelLast.empty() && h.count > 0) {
+                const uint8_t* last = keys.data() + size_t(h.count - 1) * keyLength;
+                if (!sameKey(last, levelLast.data() + i * keyLength, keyLength) ||
+                    recnos[h.count - 1] != levelLastRecno[i])
+                    pageFault(src, off, "parent entry differs from the node's last key");
             }
         }
         if (leafLevel) return;
         level.swap(nextLevel);
+        levelLast.swap(nextLastKeys);
+        levelLastRecno.swap(nextLast);
     }
 }
 

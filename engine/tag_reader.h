@@ -3,8 +3,10 @@
 //
 // The walk goes level by level from the root and refuses: offsets outside the file or
 // not on a page boundary, pages reached twice (cycles, shared pages), leaves above the
-// bottom level, interior nodes at it, sibling links that disagree with the order the
-// parents give, and key counts or lengths that do not fit a page.
+// bottom level, interior nodes at it, root marks on any node but the root, sibling
+// links that disagree with the order the parents give, key counts or lengths that do
+// not fit a page, keys out of order (key, then record number; within and across
+// leaves), parent entries that differ from their child's last key, record number 0.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +27,10 @@ CdxHeader ReadCdxHeader(const PageSource& src, uint64_t offset);
 
 // Walks the whole tree of `header`, failing with "Index file is damaged" on any fault.
 // Adds the offset of every node to `pages` when given; calls `visit` per key when given.
+// `claimed` (one flag per page of the file) carries the pages other parts of the file
+// already use across walks: a node on such a page is refused as well.
 void WalkTag(const PageSource& src, const CdxHeader& header, std::vector<uint32_t>* pages,
-             const KeyVisitor& visit);
+             const KeyVisitor& visit, std::vector<bool>* claimed = nullptr);
 
 // Moves over the keys of one tag in order. Every page is decoded and checked as it is
 // read; walking a sibling chain stops after as many steps as the file has pages.

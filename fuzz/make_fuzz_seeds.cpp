@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     fs::create_directories(root / "fuzz_dbf_header");
     fs::create_directories(root / "fuzz_cdx_index");
+    fs::create_directories(root / "fuzz_table_open");
 
     engine::DbfField last{"LAST", 'C', 0, 12, 0};
     engine::DbfField first{"FIRST", 'C', 0, 4, 0};
@@ -58,6 +60,18 @@ int main(int argc, char** argv) {
         fs::copy_file(work / (std::string(name) + ".cdx"),
                       root / "fuzz_cdx_index" / (std::string(name) + ".cdx"),
                       fs::copy_options::overwrite_existing);
+        // The table's length (two bytes little-endian), the table, its index.
+        std::vector<char> pair(2);
+        for (const fs::path& part : {dbf, work / (std::string(name) + ".cdx")}) {
+            std::ifstream in(part, std::ios::binary);
+            pair.insert(pair.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (part == dbf) {
+                pair[0] = static_cast<char>((pair.size() - 2) & 0xFF);
+                pair[1] = static_cast<char>((pair.size() - 2) >> 8);
+            }
+        }
+        std::ofstream(root / "fuzz_table_open" / (std::string(name) + ".pair"), std::ios::binary)
+            .write(pair.data(), static_cast<std::streamsize>(pair.size()));
     }
     fs::remove_all(work);
     return 0;

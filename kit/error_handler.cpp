@@ -43,6 +43,7 @@ std::string FormatErrorReport(const engine::Error& error, const std::vector<std:
         r << "\n";
     }
     if (!error.detail.empty()) r << "Detail: " << error.detail << "\n";
+    if (!error.note.empty()) r << "Note: " << error.note << "\n";
     if (error.osCode != 0) r << "System error code: " << error.osCode << "\n";
     r << "Called from:\n";
     for (const auto& call : calls) r << "  " << call << "\n";
@@ -50,8 +51,10 @@ std::string FormatErrorReport(const engine::Error& error, const std::vector<std:
 }
 
 std::string FormatErrorMessage(const engine::Error& error, const std::vector<std::string>& calls) {
-    // The operation and its arguments tell the user which table or file is meant.
+    // What is wrong right below the description, as error.log has it; the operation
+    // and its arguments tell the user which table or file is meant.
     std::string text = error.description;
+    if (!error.detail.empty()) text += "\n" + error.detail;
     if (!error.operation.empty()) {
         text += "\n" + error.operation;
         for (const auto& arg : error.args) text += " " + arg;

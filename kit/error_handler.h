@@ -24,12 +24,13 @@ void InstallErrorHandler();
 engine::ErrorAnswer HandleError(const engine::Error& error);
 
 // The text of "error.log": local date and time, description, operation and its
-// arguments, detail, system error code, and the calls that led to the error
+// arguments, detail, note, system error code, and the calls that led to the error
 // (innermost first).
 std::string FormatErrorReport(const engine::Error& error, const std::vector<std::string>& calls,
                               std::chrono::system_clock::time_point when);
 
-// The error dialog's text: the description and the calls.
+// The error dialog's text: the description, what is wrong (the detail), the operation
+// with its arguments, and the calls.
 std::string FormatErrorMessage(const engine::Error& error, const std::vector<std::string>& calls);
 
 }  // namespace kit

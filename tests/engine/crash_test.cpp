@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <chrono>
@@ -156,16 +159,67 @@ TEST(EngineCrash, FailedWriteIsReportedAndLeavesTagsWhole) {
 TEST(EngineCrash, IndexCreationIsAllOrNothing) {
     TempDir dir;
     std::string table = engine_test::WriteLastTable(dir.path(), "CUST.dbf", names(500, 3));
-    FaultyFiles counter(".new" + std::to_string(::getpid()));
+    FaultyFiles counter(".new");
     ASSERT_TRUE(rebuild(table, counter, "CUST1"));
     int total = counter.writes();
     for (int k = 1; k <= total; ++k) {
         std::filesystem::remove(dir.file("CUST.cdx"));
-        FaultyFiles files(".new" + std::to_string(::getpid()));
+        FaultyFiles files(".new");
         files.crashAfterWrite(k, CrashLoss::None);
         rebuild(table, files, "CUST1");
         EXPECT_FALSE(std::filesystem::exists(dir.file("CUST.cdx")));
     }
+}
+
+TEST(EngineCrash, LeftoversOfADeadRunDoNotBlockIndexCreation) {
+    TempDir dir;
+    std::string table = engine_test::WriteLastTable(dir.path(), "CUST.dbf", names(50, 3));
+    // What earlier runs killed while creating the index may have left, this process's
+    // id included (in a container the program has the same id at every start).
+    for (std::string leftover : {"CUST.cdx.new" + std::to_string(::getpid()), std::string("CUST.cdx.new1"),
+                                 std::string("CUST.cdx.0123456789abcdef.new")})
+        engine_test::WriteFileBytes(dir.file(leftover), std::vector<uint8_t>(700, 0x11));
+    ASSERT_TRUE(DBUSEAREA(true, "", table, "CUST", true, false));
+    EXPECT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+    DBCLOSEALL();
+    EXPECT_EQ(engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1"), sortedKeys(names(50, 3)));
+}
+
+// Creating files fails as in a folder the user may not write to.
+class NoNewFiles : public FileLayer {
+public:
+    int Open(const std::string& path, int flags, mode_t mode) override {
+        if (flags & O_CREAT) {
+            errno = EACCES;
+            return -1;
+        }
+        return FileLayer::Open(path, flags, mode);
+    }
+};
+
+TEST(EngineCrash, IndexThatCannotBeCreatedIsReportedUnderItsOwnName) {
+    TempDir dir;
+    std::string table = engine_test::WriteLastTable(dir.path(), "CUST.dbf", names(50, 3));
+    std::vector<Error> errors;
+    SetErrorHandler([&](const Error& e) {
+        errors.push_back(e);
+        return ErrorAnswer::Default;
+    });
+    ASSERT_TRUE(DBUSEAREA(true, "", table, "CUST", true, false));
+    {
+        NoNewFiles denied;
+        ScopedFileLayer scoped(&denied);
+        EXPECT_FALSE(ORDCREATE("", "CUST1", "LAST", {}, false));
+    }
+    DBCLOSEALL();
+    SetErrorHandler({});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].args, std::vector<std::string>{dir.file("CUST.cdx")});
+    EXPECT_EQ(errors[0].detail, "cannot create the index file: Permission denied");
+    EXPECT_NE(errors[0].note.find(dir.file("CUST.cdx.")), std::string::npos) << errors[0].note;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1) << "only CUST.dbf";
 }
 
 TEST(EngineCrash, ProcessKilledDuringRebuilds) {

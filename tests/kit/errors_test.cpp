@@ -190,8 +190,10 @@ TEST_F(ErrorHandler, ReportNamesTheErrorItsOperationAndTheCalls) {
     for (const char* part : {"Alias does not exist", "DBSELECTAREA", "CUST",
                              "no work area has that alias", "Called from:\n  NET_USE\n  MAIN\n"})
         EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
-    // The dialog names the operation and its alias, and lists the calls, innermost first.
-    EXPECT_NE(r.output.find("text=Alias does not exist\\nDBSELECTAREA CUST\\n\\nCalled from:\\n  NET_USE\\n  MAIN"),
+    // The dialog says what is wrong as the report does, names the operation and its
+    // alias, and lists the calls, innermost first.
+    EXPECT_NE(r.output.find("text=Alias does not exist\\nno work area has that alias\\n"
+                            "DBSELECTAREA CUST\\n\\nCalled from:\\n  NET_USE\\n  MAIN"),
               std::string::npos)
         << r.output;
 }
