@@ -17,10 +17,9 @@ std::string ProductionIndexPath(const std::string& tablePath) {
 }
 
 OpenOutcome OpenProductionIndex(WorkArea& wa) {
-    std::string path = os::OnDisk(ProductionIndexPath(wa.table.path()));
-    if (!os::FileExists(path)) return OpenOutcome::Opened;
+    if (!os::FileExists(wa.indexPath)) return OpenOutcome::Opened;
     auto index = std::make_unique<CdxIndex>();
-    if (index->open(path, wa.table.shared()) == OpenOutcome::Refused) return OpenOutcome::Refused;
+    if (index->open(wa.indexPath, wa.table.shared()) == OpenOutcome::Refused) return OpenOutcome::Refused;
     wa.index = std::move(index);
     return OpenOutcome::Opened;
 }

@@ -31,7 +31,7 @@ bool createOrder(WorkArea& wa, const std::string& bag, const std::string& tag,
                  const std::string& keyExpr, bool unique, const OrderConditions& cond) {
     std::string name = checkedTagName(tag);
     if (unique) FailArgument("unique tags are not supported", tag);
-    std::string indexPath = ProductionIndexPath(wa.table.path());
+    std::string indexPath = wa.indexPath;
     if (!bag.empty() && UpperAscii(os::OnDisk(ProductionIndexPath(bag))) != UpperAscii(indexPath) &&
         UpperAscii(bag) != UpperAscii(indexPath.substr(indexPath.find_last_of('/') + 1)))
         FailArgument("only the production index can hold new tags", bag);
