@@ -9,7 +9,6 @@
 #include <map>
 #include <stdexcept>
 
-#include "kit/runtime.h"
 #include "os/path_mapping.h"
 #include "os/program_folder.h"
 #include "os/shared_object.h"
