@@ -10,7 +10,8 @@ namespace engine {
 OpenOutcome OpenShareLocked(const std::string& path, bool shared, File& out) {
     File f;
     int err = File::Open(path, false, f);
-    if (err == EACCES || err == EPERM) return OpenOutcome::Refused;
+    // Refused opens read as access denied, a read-only file system among them.
+    if (err == EACCES || err == EPERM || err == EROFS) return OpenOutcome::Refused;
     if (err == ENOENT) FailFileGone(path);
     if (err != 0) FailIo(path, "cannot open", err);
     if (!f.tryLock(shared ? LockKind::Read : LockKind::Write, kShareLockByte, 1))

@@ -25,7 +25,7 @@ constexpr uint64_t kFileLockLength = 0x7FFFFFF;
 enum class OpenOutcome { Opened, Refused };
 
 // Opens `path` read-write into `out` and takes its share-mode lock, as a table and its
-// index are both opened. Refused: a conflicting open elsewhere, EACCES or EPERM; a
+// index are both opened. Refused: a conflicting open elsewhere, EACCES, EPERM or EROFS; a
 // missing file or any other failure goes to the error seam.
 OpenOutcome OpenShareLocked(const std::string& path, bool shared, File& out);
 

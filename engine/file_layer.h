@@ -51,7 +51,7 @@ public:
     ~File();
 
     // Opens read-write; returns errno (0 on success) so callers can tell a refused
-    // open (EACCES, EPERM) from other failures.
+    // open (EACCES, EPERM, EROFS) from other failures.
     static int Open(const std::string& path, bool create, File& out);
 
     bool isOpen() const { return fd_ >= 0; }

@@ -1,7 +1,7 @@
 // Opening the production index with its table, and moving the record pointer in
 // record order or in the controlling tag's order.
 #include "engine/failure.h"
-#include "engine/path_resolver.h"
+#include "os/path_mapping.h"
 #include "engine/work_area_index.h"
 
 namespace engine {
@@ -17,10 +17,9 @@ std::string ProductionIndexPath(const std::string& tablePath) {
 }
 
 OpenOutcome OpenProductionIndex(WorkArea& wa) {
-    std::string path = ResolvePath(ProductionIndexPath(wa.table.path()));
-    if (!FileExists(path)) return OpenOutcome::Opened;
+    if (!os::FileExists(wa.indexPath)) return OpenOutcome::Opened;
     auto index = std::make_unique<CdxIndex>();
-    if (index->open(path, wa.table.shared()) == OpenOutcome::Refused) return OpenOutcome::Refused;
+    if (index->open(wa.indexPath, wa.table.shared()) == OpenOutcome::Refused) return OpenOutcome::Refused;
     wa.index = std::move(index);
     return OpenOutcome::Opened;
 }

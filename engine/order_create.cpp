@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 #include "engine/guarded.h"
 #include "engine/index_build.h"
-#include "engine/path_resolver.h"
+#include "os/path_mapping.h"
 #include "engine/work_area.h"
 #include "engine/work_area_index.h"
 
@@ -31,8 +31,8 @@ bool createOrder(WorkArea& wa, const std::string& bag, const std::string& tag,
                  const std::string& keyExpr, bool unique, const OrderConditions& cond) {
     std::string name = checkedTagName(tag);
     if (unique) FailArgument("unique tags are not supported", tag);
-    std::string indexPath = ProductionIndexPath(wa.table.path());
-    if (!bag.empty() && UpperAscii(ResolvePath(ProductionIndexPath(bag))) != UpperAscii(indexPath) &&
+    std::string indexPath = wa.indexPath;
+    if (!bag.empty() && UpperAscii(os::OnDisk(ProductionIndexPath(bag))) != UpperAscii(indexPath) &&
         UpperAscii(bag) != UpperAscii(indexPath.substr(indexPath.find_last_of('/') + 1)))
         FailArgument("only the production index can hold new tags", bag);
     int field = wa.table.header().findField(trimmed(keyExpr));
@@ -45,7 +45,7 @@ bool createOrder(WorkArea& wa, const std::string& bag, const std::string& tag,
 
     if (!wa.index) {
         auto index = std::make_unique<CdxIndex>();
-        if (index->create(ResolvePath(indexPath), wa.table.shared()) == OpenOutcome::Refused)
+        if (index->create(os::OnDisk(indexPath), wa.table.shared()) == OpenOutcome::Refused)
             FailArgument("the new index file is held by another program", indexPath);
         wa.index = std::move(index);
     }

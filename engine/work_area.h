@@ -17,6 +17,9 @@ struct WorkArea {
     std::string alias;  // upper case
     DbfTable table;
     std::unique_ptr<CdxIndex> index;  // the production index, when there is one
+    // Where the production index is or would be created: the table's name as the
+    // caller gave it, with ".cdx", in the table's folder on disk.
+    std::string indexPath;
     int order = 0;                    // controlling tag, from 1 in creation order; 0: none
     std::unique_ptr<TagCursor> cursor;  // position in the controlling tag, when known
     uint32_t recno = 1;

@@ -12,7 +12,7 @@ namespace engine {
 // "<table without extension>.cdx" (before resolving the name's case).
 std::string ProductionIndexPath(const std::string& tablePath);
 
-// Opens "<table>.cdx" beside the table when present, in the table's share mode.
+// Opens the work area's indexPath when present, in the table's share mode.
 OpenOutcome OpenProductionIndex(WorkArea& wa);
 
 void GoTop(WorkArea& wa);

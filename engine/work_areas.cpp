@@ -3,7 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/guarded.h"
-#include "engine/path_resolver.h"
+#include "os/path_mapping.h"
 #include "engine/work_area.h"
 #include "engine/work_area_index.h"
 
@@ -94,7 +94,8 @@ bool openTable(bool newArea, const std::string& driver, const std::string& file,
     if (readOnly) FailArgument("read-only opens are not supported", file);
     if (file.empty()) FailArgument("no table file named", file);
 
-    std::string path = ResolvePath(withTableExtension(file));
+    const std::string given = withTableExtension(file);
+    std::string path = os::OnDisk(given);
     std::string name = alias.empty() ? aliasFromPath(path) : UpperAscii(alias);
     int area = newArea ? wa.lowestFree() : wa.current;
     if (!newArea) wa.close(area);  // its table goes first, as it could refuse the new open
@@ -103,6 +104,7 @@ bool openTable(bool newArea, const std::string& driver, const std::string& file,
 
     auto opened = std::make_unique<WorkArea>();
     opened->alias = name;
+    opened->indexPath = os::OnDisk(ProductionIndexPath(given));
     if (opened->table.open(path, shared) == OpenOutcome::Refused) {
         wa.netErr = true;
         return false;

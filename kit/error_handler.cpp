@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/path_resolver.h"
+#include "os/path_mapping.h"
 #include "kit/call_trace.h"
 #include "kit/error_dialog.h"
 #include "kit/modal.h"
@@ -16,7 +16,7 @@ namespace kit {
 namespace {
 void writeErrorLog(const std::string& report) {
     // Replaces an older report whatever the case of its name; a failure is ignored.
-    std::ofstream out(engine::ResolvePath("error.log"), std::ios::binary | std::ios::trunc);
+    std::ofstream out(os::OnDisk("error.log"), std::ios::binary | std::ios::trunc);
     if (out) out << report;
 }
 

@@ -9,8 +9,9 @@
 #include <map>
 #include <stdexcept>
 
-#include "engine/path_resolver.h"
-#include "kit/runtime.h"
+#include "os/path_mapping.h"
+#include "os/program_folder.h"
+#include "os/shared_object.h"
 
 namespace kit {
 namespace {
@@ -41,12 +42,6 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string programFolder() {
-    const std::string exe = GETMODULEFILENAME(kProgramInstance);
-    const auto slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
-}
-
 long share(long handle) {
     ++table().modules.at(handle).references;
     return handle;
@@ -65,20 +60,26 @@ long findByDl(void* dl) {
     return 0;
 }
 
+// Loads a library file named by its path on disk. A file that is not a whole shared
+// object for this machine (a partial copy, say) is refused before the loader maps it:
+// mapped, it could kill the program with a bus error.
+void* openFile(const std::string& path) {
+    if (!os::FileExists(path) || !os::IsWholeSharedObject(path)) return nullptr;
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 // Opens the module: a path where it points, a bare name in the program folder first,
 // then through the system's search (which never looks in the working folder).
 std::pair<void*, std::string> openModule(const std::string& name) {
     if (name.find('/') != std::string::npos) {
-        const std::string path = engine::ResolvePath(name);
-        if (!engine::FileExists(path)) return {nullptr, {}};
-        return {dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL), path};
+        const std::string path = os::OnDisk(name);
+        void* dl = openFile(path);
+        return {dl, dl ? path : std::string()};
     }
-    const std::string folder = programFolder();
+    const std::string folder = os::ProgramFolder();
     if (!folder.empty()) {
-        const std::string local = engine::ResolvePath(folder + name);
-        if (engine::FileExists(local)) {
-            if (void* dl = dlopen(local.c_str(), RTLD_NOW | RTLD_LOCAL)) return {dl, local};
-        }
+        const std::string local = os::OnDisk(folder + name);
+        if (void* dl = openFile(local)) return {dl, local};
     }
     void* dl = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     link_map* map = nullptr;
@@ -94,7 +95,7 @@ long LOADLIBRARY(const std::string& name) {
     if (bare) {
         if (long handle = findByBaseName(name)) return share(handle);
     } else {
-        const std::string path = engine::ResolvePath(name);
+        const std::string path = os::OnDisk(name);
         for (const auto& [handle, module] : table().modules)
             if (module.file == path) return share(handle);
     }

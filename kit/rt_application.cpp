@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "kit/resources.h"
+#include "kit/rt_display.h"
 
 namespace kit::rt {
 namespace {
@@ -27,13 +28,13 @@ AppState& state() {
 
 void CreateApplication(int& argc, char** argv) {
     if (QCoreApplication::instance()) return;
-    state().ownApp = new QApplication(argc, argv);
+    state().ownApp = NewApplication(argc, argv);
 }
 
 bool EnsureApplication() {
     if (!QCoreApplication::instance()) {
         auto& s = state();
-        s.ownApp = new QApplication(s.fallbackArgc, s.fallbackArgv);
+        s.ownApp = NewApplication(s.fallbackArgc, s.fallbackArgv);
     }
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }

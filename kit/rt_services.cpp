@@ -13,13 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "engine/path_resolver.h"
 #include "kit/library.h"
 #include "kit/runtime.h"
+#include "os/path_mapping.h"
+#include "os/program_folder.h"
 
 namespace kit {
 
-bool FILE(const std::string& path) { return !path.empty() && engine::FileExists(path); }
+bool FILE(const std::string& path) { return !path.empty() && os::FileExists(path); }
 
 bool EMPTY(const std::string& text) {
     return std::all_of(text.begin(), text.end(),
@@ -43,9 +44,7 @@ long GETINSTANCE() { return kProgramInstance; }
 
 std::string GETMODULEFILENAME(long instance) {
     if (instance == 0 || instance == kProgramInstance) {
-        std::vector<char> buf(4096);
-        const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-        return n > 0 ? std::string(buf.data(), static_cast<size_t>(n)) : std::string();
+        return os::ProgramFile();
     }
     return LibraryFileName(instance);
 }
@@ -53,9 +52,7 @@ std::string GETMODULEFILENAME(long instance) {
 std::string CFILEPATH(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return {};
-    std::string folder = path.substr(0, slash + 1);
-    for (char& c : folder) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return folder;
+    return os::UpperAscii(path.substr(0, slash + 1));
 }
 
 std::string WNETGETUSER() {

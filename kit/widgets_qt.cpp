@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPalette>
 
-#include "engine/path_resolver.h"
+#include "os/path_mapping.h"
 
 namespace kit {
 
@@ -25,7 +25,7 @@ void PaintGradient(QPainter& painter, const QRect& rect, const Gradient& gradien
 
 QImage ReadPictureFile(const std::string& path) {
     if (path.empty()) return {};
-    QImageReader reader(QString::fromStdString(engine::ResolvePath(path)));
+    QImageReader reader(QString::fromStdString(os::OnDisk(path)));
     reader.setDecideFormatFromContent(true);
     QImage image = reader.read();
     if (image.isNull()) return {};

@@ -15,59 +15,21 @@
 #include "engine/engine.h"
 #include "kit/runtime.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/app_program_folder.h"
 #include "tests/support/engine_fixtures.h"
 #include "tests/support/kit_boxes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::Boxes;
+using app_test::Has;
+using app_test::ProgramFolder;
 using testsupport::BoxAnswerer;
 
 std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
     return s;
-}
-
-// The program folder "Prog Folder" (mixed case on purpose) with the built images and
-// library, this binary as its executable, and a working folder "cwd" beside it.
-class ProgramFolder {
-public:
-    ProgramFolder() {
-        fs::create_directories(prog());
-        fs::create_directories(cwd());
-        app_test::CopyTree(std::string(VORPEX_DIST_DIR) + "/IMAGES", prog() + "IMAGES");
-        fs::copy_file("/proc/self/exe", prog() + "app_tests");
-    }
-    std::string prog() const { return dir_.path() + "/Prog Folder/"; }
-    std::string cwd() const { return dir_.path() + "/cwd"; }
-
-    // Runs MAIN in the copy; `answers` go to the child's box answerer, in order.
-    testsupport::ChildResult Run(const std::string& answers) const {
-        return testsupport::RunChild(
-            {prog() + "app_tests", "--gtest_filter=MainChild.DISABLED_RunProgram",
-             "--gtest_also_run_disabled_tests"},
-            {"APP_TEST_ANSWERS=" + answers, "QT_QPA_PLATFORM=offscreen"}, cwd(), 60000);
-    }
-
-private:
-    engine_test::TempDir dir_;
-};
-
-// The boxes a child saw, from its echo lines.
-std::vector<std::string> Boxes(const std::string& output) {
-    std::vector<std::string> boxes;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("[box] ", 0) == 0) {
-            boxes.push_back(line);
-        }
-    }
-    return boxes;
-}
-
-bool Has(const std::string& line, const std::string& part) {
-    return line.find(part) != std::string::npos;
 }
 
 // The child: the kit's run time around MAIN, as app/main.cpp has it, with every box
