@@ -178,7 +178,7 @@ double leafFill(const fs::path& cdx) {
 const char* expectedDigest(int64_t records) {
     switch (records) {
         case 1000000: return "caa10ce7c409cad0";
-        case 10000000: return "";
+        case 10000000: return "5237ee7bdbbf1261";
         default: return "";
     }
 }
