@@ -58,18 +58,34 @@ void ChunkScratch::sort(uint8_t* recs, size_t n, size_t width) {
     std::memcpy(recs, out_.data(), n * width);
 }
 
-ChunkSortWorker::ChunkSortWorker(size_t width) : width_(width), thread_([this] { loop(); }) {}
+// The caller's thread reads and adds keys meanwhile; more than three sorting threads
+// would wait for it.
+unsigned ChunkSortPool::threadsHere() {
+    unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u);
+}
 
-ChunkSortWorker::~ChunkSortWorker() {
+ChunkSortPool::ChunkSortPool(size_t width, unsigned threads) : width_(width) {
+    try {
+        for (unsigned i = 0; i < std::max(threads, 1u); ++i) threads_.emplace_back([this] { loop(); });
+    } catch (...) {
+        stopAll();
+        throw;
+    }
+}
+
+ChunkSortPool::~ChunkSortPool() { stopAll(); }
+
+void ChunkSortPool::stopAll() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    for (auto& t : threads_) t.join();
 }
 
-void ChunkSortWorker::submit(uint8_t* recs, size_t n) {
+void ChunkSortPool::submit(uint8_t* recs, size_t n) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.emplace_back(recs, n);
@@ -77,13 +93,13 @@ void ChunkSortWorker::submit(uint8_t* recs, size_t n) {
     changed_.notify_all();
 }
 
-void ChunkSortWorker::wait() {
+void ChunkSortPool::wait() {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return (queue_.empty() && !busy_) || failure_; });
+    changed_.wait(lock, [&] { return (queue_.empty() && busy_ == 0) || failure_; });
     if (failure_) std::rethrow_exception(failure_);
 }
 
-void ChunkSortWorker::loop() {
+void ChunkSortPool::loop() {
     ChunkScratch scratch;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -91,7 +107,7 @@ void ChunkSortWorker::loop() {
         if (stop_) return;
         auto [recs, n] = queue_.front();
         queue_.pop_front();
-        busy_ = true;
+        ++busy_;
         lock.unlock();
         std::exception_ptr failed;
         try {
@@ -100,7 +116,7 @@ void ChunkSortWorker::loop() {
             failed = std::current_exception();
         }
         lock.lock();
-        busy_ = false;
+        --busy_;
         if (failed) {
             failure_ = failed;
             queue_.clear();

@@ -1,5 +1,5 @@
 // Sorting chunks of fixed-width records in place, each small enough to stay in cache,
-// and a worker thread that sorts chunks handed to it while the caller fills the next.
+// and worker threads that sort chunks handed to them while the caller fills the next.
 //
 // A chunk is sorted by plain byte order of its records: each record gets an item (its
 // first 8 bytes as a number, its place); the items are sorted by that number with a
@@ -22,6 +22,8 @@ namespace engine {
 class ChunkScratch {
 public:
     void sort(uint8_t* recs, size_t n, size_t width);
+    // The most memory sorting `n` records of `width` bytes holds.
+    static size_t bytesFor(size_t n, size_t width) { return n * (2 * sizeof(Item) + width); }
 
 private:
     struct Item {
@@ -32,12 +34,15 @@ private:
     std::vector<uint8_t> out_;
 };
 
-class ChunkSortWorker {
+class ChunkSortPool {
 public:
-    explicit ChunkSortWorker(size_t width);
-    ~ChunkSortWorker();  // abandons what is still queued, waits for the chunk under way
-    ChunkSortWorker(const ChunkSortWorker&) = delete;
-    ChunkSortWorker& operator=(const ChunkSortWorker&) = delete;
+    ChunkSortPool(size_t width, unsigned threads);
+    ~ChunkSortPool();  // abandons what is still queued, waits for the chunks under way
+    ChunkSortPool(const ChunkSortPool&) = delete;
+    ChunkSortPool& operator=(const ChunkSortPool&) = delete;
+
+    // How many threads a pool should have on this machine (at least 1).
+    static unsigned threadsHere();
 
     // Queues the `n` records at `recs`: the caller leaves them alone until wait().
     void submit(uint8_t* recs, size_t n);
@@ -46,15 +51,16 @@ public:
 
 private:
     void loop();
+    void stopAll();
 
     size_t width_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::pair<uint8_t*, size_t>> queue_;
-    bool busy_ = false;
+    unsigned busy_ = 0;  // threads sorting a chunk now
     bool stop_ = false;
     std::exception_ptr failure_;
-    std::thread thread_;  // last: it starts after everything it uses
+    std::vector<std::thread> threads_;  // last: they start after everything they use
 };
 
 }  // namespace engine

@@ -142,18 +142,22 @@ KeySorter::KeySorter(uint16_t keyLength, size_t memoryBudget, std::string tempFo
     : keyLength_(keyLength),
       width_(keyLength + 4u),
       tempFolder_(std::move(tempFolder)),
-      capacity_(std::max<size_t>(memoryBudget / width_, kChunkRecords)),
-      expected_(expected) {}
+      expected_(expected),
+      threads_(ChunkSortPool::threadsHere()) {
+    size_t scratch = threads_ * ChunkScratch::bytesFor(kChunkRecords, width_);
+    capacity_ = std::max<size_t>((memoryBudget > scratch ? memoryBudget - scratch : 0) / width_,
+                                 kChunkRecords);
+}
 
 KeySorter::~KeySorter() = default;
 
 void KeySorter::reachMark() {
-    if (used_ - queued_ == kChunkRecords) {
+    if (used_ > queued_ && used_ % kChunkRecords == 0) {
         // A full chunk: from the second one on, sorted while the caller goes on.
-        if (!worker_ && used_ > kChunkRecords) worker_ = std::make_unique<ChunkSortWorker>(width_);
-        if (worker_) {
+        if (!pool_ && used_ > kChunkRecords) pool_ = std::make_unique<ChunkSortPool>(width_, threads_);
+        if (pool_) {
             for (; queued_ < used_; queued_ += kChunkRecords)
-                worker_->submit(records_.data() + queued_ * width_, kChunkRecords);
+                pool_->submit(records_.data() + queued_ * width_, kChunkRecords);
         }
     }
     if (used_ == slots_) makeRoom();
@@ -164,7 +168,7 @@ void KeySorter::reachMark() {
 void KeySorter::makeRoom() {
     if (slots_ < capacity_) {  // small tables never pay for the whole budget
         size_t grown = std::min(capacity_, std::max({slots_ * 2, expected_ + 1, size_t(4096)}));
-        if (worker_) worker_->wait();  // it works in the old buffer
+        if (pool_) pool_->wait();  // it works in the old buffer
         LargeBuffer bigger(grown * width_);
         if (bigger.size() >= kWarmBytes) bigger.warmInBackground();
         if (used_) std::memcpy(bigger.data(), records_.data(), used_ * width_);
@@ -177,10 +181,10 @@ void KeySorter::makeRoom() {
 
 // Sorts each chunk of the buffer not sorted yet, and makes every chunk a memory run.
 void KeySorter::sortChunks() {
-    if (worker_) {
+    if (pool_) {
         for (; queued_ < used_; queued_ += std::min(kChunkRecords, used_ - queued_))
-            worker_->submit(records_.data() + queued_ * width_, std::min(kChunkRecords, used_ - queued_));
-        worker_->wait();
+            pool_->submit(records_.data() + queued_ * width_, std::min(kChunkRecords, used_ - queued_));
+        pool_->wait();
     } else {
         ChunkScratch scratch;
         for (; queued_ < used_; queued_ += std::min(kChunkRecords, used_ - queued_))
@@ -234,7 +238,7 @@ void KeySorter::finish() {
         for (auto& r : memoryRuns_) runs.push_back(r.get());
     } else {
         if (used_ > 0) spill();
-        worker_.reset();
+        pool_.reset();
         records_ = LargeBuffer();
         slots_ = 0;
         for (auto& r : fileRuns_) runs.push_back(r.get());
