@@ -7,11 +7,12 @@
 // Records gather in one buffer, whose pages another thread maps in ahead of the
 // writer. The buffer is sorted in cache-sized chunks (chunk_sorter.h): once more than
 // one chunk has come, each full chunk goes to worker threads that sort it while the
-// caller adds the next; their working memory counts against the budget. Their working memory counts against the budget. The sorted chunks are then merged: straight to the caller
-// when everything fit in the budget, otherwise into an unnamed temporary file as one
-// sorted run each time the buffer is full, the runs being merged at the end. Memory
-// stays near the budget whatever the number of pairs. The threads only ever touch the
-// buffer; nothing of the caller's runs on them.
+// caller adds the next; their working memory counts against the budget. The sorted
+// chunks are then merged: straight to the caller when everything fit in the budget,
+// otherwise into an unnamed temporary file as one sorted run each time the buffer is
+// full, the runs being merged at the end. Memory stays near the budget whatever the
+// number of pairs. The threads only ever touch the buffer; nothing of the caller's
+// runs on them.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +72,7 @@ private:
     size_t slots_ = 0;  // records the buffer holds now
     size_t used_ = 0;
     size_t mark_ = 0;    // add() stops here: the end of the current chunk or buffer
-    size_t queued_ = 0;  // records handed to the worker
+    size_t queued_ = 0;  // records handed to the sorting threads (or sorted here)
     unsigned threads_;                      // sorting threads, once more than one chunk came
     std::unique_ptr<ChunkSortPool> pool_;   // after records_: it stops before the buffer goes
     std::vector<std::unique_ptr<Run>> fileRuns_;
