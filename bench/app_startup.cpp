@@ -3,20 +3,36 @@
 // folder, waits until its main window is mapped (the dialog is shown right after its
 // background is painted), then closes it through its close box and waits for the exit.
 //
-// Needs an X display: run under `xvfb-run -a`. Xlib is loaded at run time, so the
-// benchmark links nothing beyond the benchmark library.
+// BM_StartupBuild is the start-up build of the index tag as the user meets it: the
+// same launch on a large table (1,000,000 records; also 10,000,000 with
+// VORPEX_BENCH_10M=1) less the launch on a 10-record table, each without an index file
+// so that every launch builds the tag from scratch; in the same run SQLite's
+// CREATE INDEX (last, recno) over the same keys. Counters: the best of each, their
+// ratio, and the program's peak resident memory on the large table above that on the
+// small one.
+//
+// Needs an X display: run under `xvfb-run -a`. Xlib is loaded at run time.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "engine/dbf_header.h"
+#include "tools/demo_table.h"
 
 namespace {
 
@@ -122,6 +138,61 @@ void SendClose(XApi& x, XApi::Display* d, XApi::Window w) {
     x.Sync(d, 0);
 }
 
+// A private copy of the built program folder, removed with the object.
+class ProgramCopy {
+public:
+    explicit ProgramCopy(const std::string& tag) {
+        const fs::path dist = fs::canonical("/proc/self/exe").parent_path().parent_path() / "dist";
+        folder_ = fs::temp_directory_path() / ("vorpex-bench-" + tag + "-" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        if (fs::exists(dist / "vorpex")) fs::copy(dist, folder_, fs::copy_options::recursive);
+    }
+    ~ProgramCopy() { fs::remove_all(folder_); }
+    ProgramCopy(const ProgramCopy&) = delete;
+    ProgramCopy& operator=(const ProgramCopy&) = delete;
+    bool built() const { return fs::exists(folder_ / "vorpex"); }
+    fs::path file(const char* name) const { return folder_ / name; }
+
+private:
+    fs::path folder_;
+};
+
+struct Launch {
+    double seconds = 0;     // from the start to the dialog on screen
+    double peakRssMib = 0;  // of the whole run, closing included
+    bool shown = false;
+};
+
+// Starts `program`, waits for its dialog, closes it through its close box.
+Launch LaunchToDialog(XApi& x, XApi::Display* d, const std::string& program) {
+    Launch r;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    XApi::Window w = 0;
+    while ((w = FindMapped(x, d, "Merquel Release 3.1")) == 0) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.shown = w != 0;
+    if (w == 0) {
+        kill(pid, SIGKILL);
+    } else {
+        SendClose(x, d, w);
+    }
+    int status = 0;
+    struct rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    r.peakRssMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return r;
+}
+
 void BM_StartToFirstPaint(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
     XApi x;
@@ -129,48 +200,144 @@ void BM_StartToFirstPaint(benchmark::State& state) {
         state.SkipWithError("needs an X display and libX11: run under xvfb-run -a");
         return;
     }
-    const fs::path dist = fs::canonical("/proc/self/exe").parent_path().parent_path() / "dist";
-    if (!fs::exists(dist / "vorpex")) {
+    ProgramCopy copy("demo");
+    if (!copy.built()) {
         state.SkipWithError("the program folder (build/dist) is not built");
         return;
     }
-    const fs::path folder = fs::temp_directory_path() / ("vorpex-bench-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::copy(dist, folder, fs::copy_options::recursive);
-    const std::string program = (folder / "vorpex").string();
+    const std::string program = copy.file("vorpex").string();
     XApi::Display* d = x.OpenDisplay(nullptr);
     x.SetErrorHandler(reinterpret_cast<int (*)(XApi::Display*, void*)>(IgnoreXError));
 
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        XApi::Window w = 0;
-        while ((w = FindMapped(x, d, "Merquel Release 3.1")) == 0) {
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        const auto shown = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
-        if (w == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+        const Launch launch = LaunchToDialog(x, d, program);
+        state.SetIterationTime(launch.seconds);
+        if (!launch.shown) {
             state.SkipWithError("the dialog did not appear");
             break;
         }
-        SendClose(x, d, w);
-        int status = 0;
-        waitpid(pid, &status, 0);
     }
     x.CloseDisplay(d);
-    fs::remove_all(folder);
 }
 BENCHMARK(BM_StartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The table's LAST keys with their record numbers into a fresh SQLite table.
+bool FillSqlite(const fs::path& dbf, const fs::path& db) {
+    std::ifstream in(dbf, std::ios::binary);
+    std::vector<uint8_t> head(64 * 1024);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    const engine::DbfHeader h = engine::ParseDbfHeader(head.data(), head.size(), fs::file_size(dbf),
+                                                       dbf.string());
+    const int field = h.findField("LAST");
+    if (field < 0) {
+        return false;
+    }
+    const engine::DbfField& last = h.fields[static_cast<size_t>(field)];
+    fs::remove(db);
+    sqlite3* c = nullptr;
+    sqlite3_open(db.c_str(), &c);
+    sqlite3_exec(c, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                    "CREATE TABLE cust(last TEXT, recno INTEGER); BEGIN;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(c, "INSERT INTO cust VALUES(?, ?)", -1, &ins, nullptr);
+    in.clear();
+    in.seekg(h.headerLength);
+    std::vector<char> rec(h.recordLength);
+    for (int64_t r = 1; r <= static_cast<int64_t>(h.storedRecordCount); ++r) {
+        in.read(rec.data(), static_cast<std::streamsize>(rec.size()));
+        sqlite3_bind_text(ins, 1, rec.data() + last.offset, last.length, SQLITE_STATIC);
+        sqlite3_bind_int64(ins, 2, r);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    const bool ok = sqlite3_exec(c, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(c);
+    return ok;
+}
+
+// SQLite's CREATE INDEX in a child process, after dropping the index; wall time.
+double SqliteCreateIndex(const fs::path& db) {
+    sqlite3* c = nullptr;
+    sqlite3_open(db.c_str(), &c);
+    sqlite3_exec(c, "DROP INDEX IF EXISTS cust_last;", nullptr, nullptr, nullptr);
+    sqlite3_close(c);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sqlite3* k = nullptr;
+        bool ok = sqlite3_open(db.c_str(), &k) == SQLITE_OK &&
+                  sqlite3_exec(k, "CREATE INDEX cust_last ON cust(last, recno);", nullptr, nullptr,
+                               nullptr) == SQLITE_OK;
+        sqlite3_close(k);
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+void BM_StartupBuild(benchmark::State& state) {
+    XApi x;
+    if (std::getenv("DISPLAY") == nullptr || !x.Load()) {
+        state.SkipWithError("needs an X display and libX11: run under xvfb-run -a");
+        return;
+    }
+    ProgramCopy small("small"), large("large");
+    if (!small.built() || !large.built()) {
+        state.SkipWithError("the program folder (build/dist) is not built");
+        return;
+    }
+    demo::WriteDemoTable(small.file("CUST.dbf").string(), 10, demo::kDemoSeed);
+    demo::WriteDemoTable(large.file("CUST.dbf").string(), static_cast<uint32_t>(state.range(0)),
+                         demo::kDemoSeed);
+    if (!FillSqlite(large.file("CUST.dbf"), large.file("cust.sqlite"))) {
+        state.SkipWithError("cannot fill the SQLite table");
+        return;
+    }
+    XApi::Display* d = x.OpenDisplay(nullptr);
+    x.SetErrorHandler(reinterpret_cast<int (*)(XApi::Display*, void*)>(IgnoreXError));
+    constexpr double kNone = std::numeric_limits<double>::max();
+    double bestSmall = kNone, bestLarge = kNone, bestSqlite = kNone, rssSmall = 0, rssLarge = 0;
+    for (auto _ : state) {
+        fs::remove(small.file("CUST.cdx"));
+        fs::remove(large.file("CUST.cdx"));
+        const Launch s = LaunchToDialog(x, d, small.file("vorpex").string());
+        const Launch l = LaunchToDialog(x, d, large.file("vorpex").string());
+        const double q = SqliteCreateIndex(large.file("cust.sqlite"));
+        if (!s.shown || !l.shown || q < 0) {
+            state.SkipWithError("a launch or SQLite's CREATE INDEX failed");
+            break;
+        }
+        state.SetIterationTime(std::max(l.seconds - s.seconds, 0.0));
+        bestSmall = std::min(bestSmall, s.seconds);
+        bestLarge = std::min(bestLarge, l.seconds);
+        bestSqlite = std::min(bestSqlite, q);
+        rssSmall = s.peakRssMib;
+        rssLarge = l.peakRssMib;
+    }
+    x.CloseDisplay(d);
+    if (bestSqlite == kNone) {
+        return;
+    }
+    state.counters["small_ms"] = bestSmall * 1e3;
+    state.counters["large_ms"] = bestLarge * 1e3;
+    state.counters["build_ms"] = (bestLarge - bestSmall) * 1e3;
+    state.counters["sqlite_ms"] = bestSqlite * 1e3;
+    state.counters["ratio"] = (bestLarge - bestSmall) / bestSqlite;
+    state.counters["rss_above_small_mib"] = rssLarge - rssSmall;
+}
+
+void StartupSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000000);
+    if (const char* big = std::getenv("VORPEX_BENCH_10M"); big != nullptr && *big == '1') {
+        b->Arg(10000000);
+    }
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+BENCHMARK(BM_StartupBuild)->Apply(StartupSizes);
 
 }  // namespace
 

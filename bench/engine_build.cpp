@@ -4,8 +4,14 @@
 // Each measured build runs in a child process, so its peak resident memory is its
 // own: counters "peak_rss_mib" and, for our build, "leaf_fill" (share of leaf bytes
 // in use). BM_OpenWithIndex times the open of the table with its index (the index is
-// checked whole on every open). Tables are made once per size in $VORPEX_BENCH_DIR (default: the system's
-// temporary folder) and kept for later runs.
+// checked whole on every open). Tables are made once per size in $VORPEX_BENCH_DIR
+// (default: the system's temporary folder) and kept for later runs. Faster must not
+// mean different: each built index file is compared with the digest recorded from a
+// known good build.
+//
+// BM_OrdCreateWithProgress is the "&Build Index" case: a progress call every 40
+// records that sleeps 1 ms, as the dialog's slowest animation setting does. Counters:
+// the sleeps' total, the build beyond them, and that against a build without calls.
 //
 //   bench_engine_build                         1,000,000 records
 //   VORPEX_BENCH_10M=1 bench_engine_build      also 10,000,000 records (2 GB table)
@@ -16,12 +22,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/cdx_index.h"
@@ -29,6 +37,7 @@
 #include "engine/engine.h"
 #include "engine/file_layer.h"
 #include "engine/tag_reader.h"
+#include "tools/file_digest.h"
 
 namespace fs = std::filesystem;
 
@@ -167,6 +176,31 @@ double leafFill(const fs::path& cdx) {
     return leaves ? 1.0 - static_cast<double>(freeBytes) / (static_cast<double>(leaves) * 488.0) : 0;
 }
 
+// Digests of CUST.cdx after the build, by table size, from a known good build.
+const char* expectedDigest(int64_t records) {
+    switch (records) {
+        case 1000000: return "caa10ce7c409cad0";
+        case 10000000: return "5237ee7bdbbf1261";
+        default: return "";
+    }
+}
+
+std::string hex(uint64_t v) {
+    char s[17];
+    std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(v));
+    return s;
+}
+
+// False (and the benchmark marked failed) when the index bytes differ from the record.
+bool sameBytesAsRecorded(benchmark::State& state, const fs::path& cdx) {
+    std::string got = hex(demo::FileDigest(cdx.string()));
+    std::string want = expectedDigest(state.range(0));
+    state.SetLabel("cdx " + got);
+    if (want.empty() || got == want) return true;
+    state.SkipWithError(("index bytes differ from the recorded build: " + got + " != " + want).c_str());
+    return false;
+}
+
 void BM_OrdCreate(benchmark::State& state) {
     Dataset d = makeDataset(static_cast<uint32_t>(state.range(0)));
     fs::path cdx = d.dbf.parent_path() / "CUST.cdx";
@@ -183,6 +217,53 @@ void BM_OrdCreate(benchmark::State& state) {
     state.counters["peak_rss_mib"] = last.peakRssMib;
     state.counters["leaf_fill"] = leafFill(cdx);
     state.counters["records"] = static_cast<double>(state.range(0));
+    sameBytesAsRecorded(state, cdx);
+}
+
+void BM_OrdCreateWithProgress(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Dataset d = makeDataset(static_cast<uint32_t>(state.range(0)));
+    fs::path cdx = d.dbf.parent_path() / "CUST.cdx";
+    double plain = 0, withCalls = 0, slept = 0;
+    long calls = 0;
+    for (auto _ : state) {
+        fs::remove(cdx);
+        if (!engine::DBUSEAREA(true, "", d.dbf.string(), "CUST", false, false)) {
+            state.SkipWithError("cannot open the table");
+            return;
+        }
+        auto t0 = Clock::now();
+        engine::ORDCREATE("", "CUST1", "LAST", {}, false);
+        auto t1 = Clock::now();
+        Clock::duration sleeping{};
+        calls = 0;
+        engine::OrderConditions cond;
+        cond.all = true;
+        cond.every = 40;
+        cond.startRecord = 1;
+        cond.whileBlock = [] { return true; };
+        cond.evalBlock = [&] {
+            ++calls;
+            auto s = Clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            sleeping += Clock::now() - s;
+            return true;
+        };
+        engine::ORDCONDSET(cond);
+        auto t2 = Clock::now();
+        engine::ORDCREATE("", "CUST1", "LAST", {}, false);
+        auto t3 = Clock::now();
+        engine::DBCLOSEALL();
+        plain = std::chrono::duration<double>(t1 - t0).count();
+        withCalls = std::chrono::duration<double>(t3 - t2).count();
+        slept = std::chrono::duration<double>(sleeping).count();
+        state.SetIterationTime(withCalls - slept);
+    }
+    state.counters["progress_calls"] = static_cast<double>(calls);
+    state.counters["sleep_ms"] = slept * 1e3;
+    state.counters["plain_build_ms"] = plain * 1e3;
+    state.counters["beyond_sleep_ms"] = (withCalls - slept) * 1e3;
+    state.counters["overhead_share"] = plain > 0 ? (withCalls - slept - plain) / plain : 0;
 }
 
 void BM_SqliteCreateIndex(benchmark::State& state) {
@@ -236,6 +317,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_OrdCreate)->Apply(sizes);
 BENCHMARK(BM_SqliteCreateIndex)->Apply(sizes);
 BENCHMARK(BM_OpenWithIndex)->Apply(sizes);
+BENCHMARK(BM_OrdCreateWithProgress)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

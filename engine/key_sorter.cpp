@@ -14,63 +14,24 @@ namespace {
 constexpr size_t kChunkRecords = 1 << 17;  // a chunk and its items stay in cache
 constexpr size_t kRunReadBuffer = 1 << 20;
 constexpr size_t kRunWriteBuffer = 1 << 20;
-constexpr size_t kPrefixBytes = 8;
-constexpr int kDigitBits = 11;
+constexpr size_t kWarmBytes = 4u << 20;  // smaller buffers are not worth a thread
 
-struct Item {
-    uint64_t prefix;
-    uint64_t index;
-};
+// The 8 bytes at `p` as a number whose order is their byte order.
+uint64_t word(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
 
-// Sorts the `n` records at `recs` in place. `items`, `scratch` and `out` are reused
-// between chunks so that sorting allocates nothing per chunk.
-void sortChunk(uint8_t* recs, size_t n, size_t width, std::vector<Item>& items,
-               std::vector<Item>& scratch, std::vector<uint8_t>& out) {
-    const size_t prefixBytes = std::min(kPrefixBytes, width);
-    items.resize(n);
-    scratch.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        uint64_t p = 0;
-        const uint8_t* r = recs + i * width;
-        for (size_t b = 0; b < prefixBytes; ++b) p = (p << 8) | r[b];
-        items[i] = {p << (8 * (kPrefixBytes - prefixBytes)), i};
+// Byte order of two distinct records of `width` bytes, 8 bytes at a time (the last
+// word may overlap the one before; those bytes are equal then).
+bool recordLess(const uint8_t* x, const uint8_t* y, size_t width) {
+    if (width < 8) return std::memcmp(x, y, width) < 0;
+    for (size_t i = 0; i + 8 < width; i += 8) {
+        uint64_t a = word(x + i), b = word(y + i);
+        if (a != b) return a < b;
     }
-    // Stable LSD radix sort on the prefix, from the lowest digit.
-    size_t count[size_t(1) << kDigitBits];
-    const uint64_t mask = (uint64_t(1) << kDigitBits) - 1;
-    for (int shift = 0; shift < 64; shift += kDigitBits) {
-        std::fill(std::begin(count), std::end(count), 0);
-        for (size_t i = 0; i < n; ++i) ++count[(items[i].prefix >> shift) & mask];
-        if (count[(items[0].prefix >> shift) & mask] == n) continue;  // one digit value
-        size_t sum = 0;
-        for (size_t& c : count) {
-            size_t v = c;
-            c = sum;
-            sum += v;
-        }
-        for (size_t i = 0; i < n; ++i) scratch[count[(items[i].prefix >> shift) & mask]++] = items[i];
-        items.swap(scratch);
-    }
-    // Equal prefixes: order by the remaining bytes (record number included). The
-    // stable passes left equal keys in arrival order, which is record order already.
-    if (prefixBytes < width) {
-        const size_t rest = width - prefixBytes;
-        auto less = [&](const Item& a, const Item& b) {
-            if (a.prefix != b.prefix) return a.prefix < b.prefix;
-            return std::memcmp(recs + a.index * width + prefixBytes,
-                               recs + b.index * width + prefixBytes, rest) < 0;
-        };
-        for (size_t i = 0; i < n;) {
-            size_t j = i + 1;
-            while (j < n && items[j].prefix == items[i].prefix) ++j;
-            if (j - i > 1 && !std::is_sorted(items.begin() + i, items.begin() + j, less))
-                std::sort(items.begin() + i, items.begin() + j, less);
-            i = j;
-        }
-    }
-    out.resize(n * width);
-    for (size_t i = 0; i < n; ++i) std::memcpy(&out[i * width], recs + items[i].index * width, width);
-    std::memcpy(recs, out.data(), n * width);
+    return word(x + width - 8) < word(y + width - 8);
 }
 
 }  // namespace
@@ -112,52 +73,68 @@ struct KeySorter::Run {
     }
 };
 
-// Merges runs with a binary heap keyed on each run's current record.
+// Merges runs with a tree of losers: each inner node keeps the run that lost the match
+// there, so moving on costs one comparison per level. Each run's current record is
+// represented by its first 8 bytes as a number; most matches end there.
 class KeySorter::Merger {
 public:
-    Merger(std::vector<Run*> runs, size_t width) : width_(width) {
-        for (Run* r : runs)
-            if (r->refill(width_)) heap_.push_back(r);
-        for (size_t i = heap_.size() / 2; i-- > 0;) siftDown(i);
+    Merger(std::vector<Run*> runs, size_t width) : width_(width), runs_(std::move(runs)) {
+        leaves_ = 1;
+        while (leaves_ < runs_.size()) leaves_ *= 2;
+        runs_.resize(leaves_, nullptr);
+        head_.assign(leaves_, 0);
+        done_.assign(leaves_, true);
+        for (size_t i = 0; i < runs_.size(); ++i)
+            if (runs_[i] && runs_[i]->refill(width_)) load(i);
+        tree_.assign(leaves_, 0);
+        tree_[0] = build(1);
     }
     // The smallest current record, or nullptr when all runs are done; `pop` moves on.
-    const uint8_t* top() const { return heap_.empty() ? nullptr : heap_[0]->current(width_); }
+    const uint8_t* top() const {
+        size_t w = tree_[0];
+        return done_[w] ? nullptr : runs_[w]->current(width_);
+    }
     void pop() {
-        if (!heap_[0]->advance(width_)) {
-            heap_[0] = heap_.back();
-            heap_.pop_back();
+        size_t w = tree_[0];
+        if (runs_[w]->advance(width_))
+            load(w);
+        else
+            done_[w] = true;
+        for (size_t node = (w + leaves_) / 2; node > 0; node /= 2) {
+            if (beats(tree_[node], w)) std::swap(tree_[node], w);
         }
-        if (!heap_.empty()) siftDown(0);
+        tree_[0] = w;
     }
 
 private:
-    bool less(size_t a, size_t b) const {
-        const uint8_t* x = heap_[a]->current(width_);
-        const uint8_t* y = heap_[b]->current(width_);
-        if (width_ >= 8) {  // most keys differ in their first 8 bytes
-            uint64_t px = __builtin_bswap64(load64(x)), py = __builtin_bswap64(load64(y));
-            if (px != py) return px < py;
-            return std::memcmp(x + 8, y + 8, width_ - 8) < 0;
+    void load(size_t i) {
+        done_[i] = false;
+        head_[i] = width_ >= 8 ? word(runs_[i]->current(width_)) : 0;
+    }
+    bool beats(size_t a, size_t b) const {
+        if (done_[a]) return false;
+        if (done_[b]) return true;
+        if (head_[a] != head_[b]) return head_[a] < head_[b];
+        return recordLess(runs_[a]->current(width_), runs_[b]->current(width_), width_);
+    }
+    // The winner below `node`; the losers go into the inner nodes on the way.
+    size_t build(size_t node) {
+        if (node >= leaves_) return node - leaves_;
+        size_t a = build(2 * node), b = build(2 * node + 1);
+        if (beats(a, b)) {
+            tree_[node] = b;
+            return a;
         }
-        return std::memcmp(x, y, width_) < 0;
+        tree_[node] = a;
+        return b;
     }
-    static uint64_t load64(const uint8_t* p) {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    void siftDown(size_t i) {
-        for (;;) {
-            size_t l = 2 * i + 1, r = l + 1, m = i;
-            if (l < heap_.size() && less(l, m)) m = l;
-            if (r < heap_.size() && less(r, m)) m = r;
-            if (m == i) return;
-            std::swap(heap_[i], heap_[m]);
-            i = m;
-        }
-    }
+
     size_t width_;
-    std::vector<Run*> heap_;
+    std::vector<Run*> runs_;      // padded with empty places up to a power of two
+    std::vector<uint64_t> head_;  // first 8 bytes of each run's current record
+    std::vector<bool> done_;
+    std::vector<size_t> tree_;    // [0] the winner, [1..] the losers of the matches
+    size_t leaves_ = 1;
 };
 
 KeySorter::KeySorter(uint16_t keyLength, size_t memoryBudget, std::string tempFolder,
@@ -165,16 +142,35 @@ KeySorter::KeySorter(uint16_t keyLength, size_t memoryBudget, std::string tempFo
     : keyLength_(keyLength),
       width_(keyLength + 4u),
       tempFolder_(std::move(tempFolder)),
-      capacity_(std::max<size_t>(memoryBudget / width_, kChunkRecords)),
       expected_(expected),
-      current_(width_) {}
+      threads_(ChunkSortPool::threadsHere()) {
+    size_t scratch = threads_ * ChunkScratch::bytesFor(kChunkRecords, width_);
+    capacity_ = std::max<size_t>((memoryBudget > scratch ? memoryBudget - scratch : 0) / width_,
+                                 kChunkRecords);
+}
 
 KeySorter::~KeySorter() = default;
+
+void KeySorter::reachMark() {
+    if (used_ > queued_ && used_ % kChunkRecords == 0) {
+        // A full chunk: from the second one on, sorted while the caller goes on.
+        if (!pool_ && used_ > kChunkRecords) pool_ = std::make_unique<ChunkSortPool>(width_, threads_);
+        if (pool_) {
+            for (; queued_ < used_; queued_ += kChunkRecords)
+                pool_->submit(records_.data() + queued_ * width_, kChunkRecords);
+        }
+    }
+    if (used_ == slots_) makeRoom();
+    size_t chunkEnd = (used_ / kChunkRecords + 1) * kChunkRecords;
+    mark_ = std::min(slots_, chunkEnd);
+}
 
 void KeySorter::makeRoom() {
     if (slots_ < capacity_) {  // small tables never pay for the whole budget
         size_t grown = std::min(capacity_, std::max({slots_ * 2, expected_ + 1, size_t(4096)}));
+        if (pool_) pool_->wait();  // it works in the old buffer
         LargeBuffer bigger(grown * width_);
+        if (bigger.size() >= kWarmBytes) bigger.warmInBackground();
         if (used_) std::memcpy(bigger.data(), records_.data(), used_ * width_);
         records_ = std::move(bigger);
         slots_ = grown;
@@ -183,18 +179,22 @@ void KeySorter::makeRoom() {
     spill();
 }
 
-// Sorts each chunk of the buffer and makes it a memory run.
+// Sorts each chunk of the buffer not sorted yet, and makes every chunk a memory run.
 void KeySorter::sortChunks() {
-    std::vector<Item> items, scratch;
-    std::vector<uint8_t> out;
+    if (pool_) {
+        for (; queued_ < used_; queued_ += std::min(kChunkRecords, used_ - queued_))
+            pool_->submit(records_.data() + queued_ * width_, std::min(kChunkRecords, used_ - queued_));
+        pool_->wait();
+    } else {
+        ChunkScratch scratch;
+        for (; queued_ < used_; queued_ += std::min(kChunkRecords, used_ - queued_))
+            scratch.sort(records_.data() + queued_ * width_, std::min(kChunkRecords, used_ - queued_), width_);
+    }
     memoryRuns_.clear();
     for (size_t start = 0; start < used_; start += kChunkRecords) {
-        size_t n = std::min(kChunkRecords, used_ - start);
-        uint8_t* recs = records_.data() + start * width_;
-        sortChunk(recs, n, width_, items, scratch, out);
         auto run = std::make_unique<Run>();
-        run->mem = recs;
-        run->records = n;
+        run->mem = records_.data() + start * width_;
+        run->records = std::min(kChunkRecords, used_ - start);
         memoryRuns_.push_back(std::move(run));
     }
 }
@@ -211,23 +211,24 @@ void KeySorter::spill() {
     int fd = Files().Open(folder, O_TMPFILE | O_RDWR, 0600);
     if (fd < 0) FailIo(folder, "cannot create a temporary file for sorting", errno);
     run->file = File(fd, folder + "/(sort run)");
-    std::vector<uint8_t> out;
-    out.reserve(kRunWriteBuffer + width_);
+    std::vector<uint8_t> out(kRunWriteBuffer / width_ * width_ + width_);
+    size_t filled = 0;
     uint64_t offset = 0;
     while (const uint8_t* r = merger.top()) {
-        out.insert(out.end(), r, r + width_);
+        std::memcpy(out.data() + filled, r, width_);
+        filled += width_;
         merger.pop();
-        if (out.size() >= kRunWriteBuffer) {
-            run->file.writeExact(out.data(), out.size(), offset);
-            offset += out.size();
-            out.clear();
+        if (filled >= kRunWriteBuffer) {
+            run->file.writeExact(out.data(), filled, offset);
+            offset += filled;
+            filled = 0;
         }
     }
-    if (!out.empty()) run->file.writeExact(out.data(), out.size(), offset);
+    if (filled) run->file.writeExact(out.data(), filled, offset);
     run->records = used_;
     fileRuns_.push_back(std::move(run));
     memoryRuns_.clear();
-    used_ = 0;
+    used_ = queued_ = 0;
 }
 
 void KeySorter::finish() {
@@ -237,20 +238,23 @@ void KeySorter::finish() {
         for (auto& r : memoryRuns_) runs.push_back(r.get());
     } else {
         if (used_ > 0) spill();
+        pool_.reset();
         records_ = LargeBuffer();
         slots_ = 0;
         for (auto& r : fileRuns_) runs.push_back(r.get());
     }
     merger_ = std::make_unique<Merger>(std::move(runs), width_);
+    popDue_ = false;
 }
 
-bool KeySorter::next(const uint8_t*& key, uint32_t& recno) {
-    const uint8_t* record = merger_ ? merger_->top() : nullptr;
+bool KeySorter::nextRecord(const uint8_t*& key, uint32_t& recno) {
+    // The record handed out last is left in place until now, so that it needs no copy.
+    if (popDue_) merger_->pop();
+    const uint8_t* record = merger_->top();
+    popDue_ = record != nullptr;
     if (!record) return false;
-    std::memcpy(current_.data(), record, width_);
-    merger_->pop();
-    key = current_.data();
-    recno = bytes::GetBE32(current_.data() + keyLength_);
+    key = record;
+    recno = bytes::GetBE32(record + keyLength_);
     return true;
 }
 

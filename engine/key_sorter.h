@@ -4,14 +4,15 @@
 // number big-endian, so plain byte order of the records is tag order (equal keys by
 // record number) and every record is distinct.
 //
-// Records gather in one buffer. It is sorted in cache-sized chunks: each record of a
-// chunk gets an item (its first 8 bytes as a number, its place); the items are sorted
-// by that number with a stable LSD radix sort, only runs of equal first bytes are
-// compared further (duplicate keys are found in order already), and the chunk's
-// records are put in that order. The sorted chunks are then merged: straight to the
-// caller when everything fit in the budget, otherwise into an unnamed temporary file
-// as one sorted run each time the buffer is full, the runs being merged at the end.
-// Memory stays near the budget whatever the number of pairs.
+// Records gather in one buffer, whose pages another thread maps in ahead of the
+// writer. The buffer is sorted in cache-sized chunks (chunk_sorter.h): once more than
+// one chunk has come, each full chunk goes to worker threads that sort it while the
+// caller adds the next; their working memory counts against the budget. The sorted
+// chunks are then merged: straight to the caller when everything fit in the budget,
+// otherwise into an unnamed temporary file as one sorted run each time the buffer is
+// full, the runs being merged at the end. Memory stays near the budget whatever the
+// number of pairs. The threads only ever touch the buffer; nothing of the caller's
+// runs on them.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "engine/byte_order.h"
+#include "engine/chunk_sorter.h"
 #include "engine/file_layer.h"
 #include "engine/large_buffer.h"
 
@@ -36,7 +38,7 @@ public:
     KeySorter& operator=(const KeySorter&) = delete;
 
     void add(const uint8_t* key, uint32_t recno) {
-        if (used_ == slots_) makeRoom();
+        if (used_ == mark_) reachMark();
         uint8_t* r = records_.data() + used_ * width_;
         std::memcpy(r, key, keyLength_);
         bytes::PutBE32(r + keyLength_, recno);
@@ -45,16 +47,21 @@ public:
     // Ends the input; afterwards next() yields the pairs in order.
     void finish();
     // The key stays valid until the next call.
-    bool next(const uint8_t*& key, uint32_t& recno);
+    bool next(const uint8_t*& key, uint32_t& recno) {
+        if (!merger_) return false;
+        return nextRecord(key, recno);
+    }
 
     uint64_t runCount() const { return fileRuns_.size(); }
 
 private:
     struct Run;
     class Merger;
-    void makeRoom();  // grows the buffer up to the budget, then spills a run
+    void reachMark();  // a chunk is full: queue it; the buffer is full: grow or spill
+    void makeRoom();   // grows the buffer up to the budget, then spills a run
     void sortChunks();
     void spill();
+    bool nextRecord(const uint8_t*& key, uint32_t& recno);
 
     uint16_t keyLength_;
     size_t width_;
@@ -64,10 +71,14 @@ private:
     size_t expected_;
     size_t slots_ = 0;  // records the buffer holds now
     size_t used_ = 0;
+    size_t mark_ = 0;    // add() stops here: the end of the current chunk or buffer
+    size_t queued_ = 0;  // records handed to the sorting threads (or sorted here)
+    unsigned threads_;                      // sorting threads, once more than one chunk came
+    std::unique_ptr<ChunkSortPool> pool_;   // after records_: it stops before the buffer goes
     std::vector<std::unique_ptr<Run>> fileRuns_;
     std::vector<std::unique_ptr<Run>> memoryRuns_;
     std::unique_ptr<Merger> merger_;
-    std::vector<uint8_t> current_;
+    bool popDue_ = false;  // the record handed out last is still the merger's top
 };
 
 }  // namespace engine
