@@ -20,7 +20,6 @@ std::vector<std::string> Leftovers() {
             out.push_back("table " + wa.areas[i]->alias + " open in work area " +
                           std::to_string(i + 1));
     if (wa.current != 1) out.push_back("work area " + std::to_string(wa.current) + " current");
-    if (wa.netErr) out.push_back("the network-error flag set");
     if (wa.defaultDriver != kDefaultDriver) out.push_back("default driver " + wa.defaultDriver);
     if (HasErrorHandler()) out.push_back("an engine error handler installed");
     if (FileLayerReplaced()) out.push_back("a test file layer installed");

@@ -10,8 +10,9 @@ namespace engine {
 int OpenTableCount();
 
 // What differs from a fresh process, one text each: open tables (by alias), a current
-// area other than 1, the network-error flag set, a default driver other than DBFCDX, an
-// installed error handler, a file layer other than the POSIX one. Empty when nothing.
+// area other than 1, a default driver other than DBFCDX, an installed error handler, a
+// file layer other than the POSIX one. Empty when nothing. The network-error flag is the
+// result of the last open, cleared by the next one, so it is not counted.
 std::vector<std::string> Leftovers();
 
 // Closes every table, selects area 1, clears the network-error flag, makes DBFCDX the
