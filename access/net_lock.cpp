@@ -6,7 +6,7 @@
 #include "access/net_access.h"
 #include "access/text_util.h"
 #include "engine/engine.h"
-#include "kit/call_trace.h"
+#include "os/call_trace.h"
 #include "kit/msgbox.h"
 
 namespace netaccess {
@@ -46,7 +46,7 @@ bool lockWithTries(int nTries, const std::function<bool()>& tryLock,
 }  // namespace
 
 bool NET_RLOCK(int nTries, double nSeconds) {
-    kit::CallFrame frame("NET_RLOCK");
+    os::CallFrame frame("NET_RLOCK");
     return lockWithTries(
         nTries, [] { return engine::RLOCK(); },
         [nSeconds](int triesOfSeries, int left) {
@@ -56,7 +56,7 @@ bool NET_RLOCK(int nTries, double nSeconds) {
 }
 
 bool NET_FLOCK(int nTries) {
-    kit::CallFrame frame("NET_FLOCK");
+    os::CallFrame frame("NET_FLOCK");
     const std::string name = UpperCase(engine::DBF());
     return lockWithTries(
         nTries, [] { return engine::FLOCK(); }, [](int, int) {},
@@ -65,7 +65,7 @@ bool NET_FLOCK(int nTries) {
 }
 
 void NET_ULOCK() {
-    kit::CallFrame frame("NET_ULOCK");
+    os::CallFrame frame("NET_ULOCK");
     if (!engine::FIELDNAME(1).empty()) engine::DBUNLOCK();
 }
 

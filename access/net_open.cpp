@@ -6,7 +6,7 @@
 #include "access/net_access.h"
 #include "access/text_util.h"
 #include "engine/engine.h"
-#include "kit/call_trace.h"
+#include "os/call_trace.h"
 #include "kit/msgbox.h"
 #include "kit/resources.h"
 #include "kit/runtime.h"
@@ -48,7 +48,7 @@ double OpenWaitTime::Current() {
 }
 
 bool NET_USE(const std::string& cFile, const std::string& cAlias, int nTries, bool lShared) {
-    kit::CallFrame frame("NET_USE");
+    os::CallFrame frame("NET_USE");
     const int nTrCount = std::max(nTries, 1);  // tries of a series
     const double nTime = OpenWaitTime::Current();
     bool yesNo = false;
@@ -80,7 +80,7 @@ bool NET_USE(const std::string& cFile, const std::string& cAlias, int nTries, bo
 }
 
 bool NET_CLOSE(int nTries, double nSeconds) {
-    kit::CallFrame frame("NET_CLOSE");
+    os::CallFrame frame("NET_CLOSE");
     const int nTtrCount = std::max(nTries, 1);
     const std::string cDbName = engine::DBF();
     int left = nTtrCount;

@@ -4,7 +4,7 @@
 #include "access/net_access.h"
 #include "access/show_wait.h"
 #include "access/wait_clock.h"
-#include "kit/call_trace.h"
+#include "os/call_trace.h"
 #include "kit/meter.h"
 #include "kit/msgmeter.h"
 #include "kit/runtime.h"
@@ -23,7 +23,7 @@ void SHOW_WAIT(int nTriesTotal, int nLeft, double nSeconds, kit::TMeterEx& oWait
 }
 
 void NET_WAIT(int nTriesTotal, int nLeft, double nSeconds) {
-    kit::CallFrame frame("NET_WAIT");
+    os::CallFrame frame("NET_WAIT");
     kit::MSGMETER(
         [&](kit::TMeterEx& meter, kit::TSay& text) {
             SHOW_WAIT(nTriesTotal, nLeft, nSeconds, meter, text, kit::SECONDS);
