@@ -6,6 +6,7 @@
 
 #include "engine/byte_order.h"
 #include "engine/failure.h"
+#include "os/ascii.h"
 
 namespace engine {
 namespace {
@@ -45,18 +46,11 @@ const char* badLength(const DbfField& f) {
     }
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 int DbfHeader::findField(const std::string& name) const {
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const std::string& f = fields[i].name;
-        if (f.size() == name.size() &&
-            std::equal(f.begin(), f.end(), name.begin(),
-                       [](char a, char b) { return upper(a) == upper(b); }))
-            return static_cast<int>(i);
-    }
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (os::EqualsIgnoringAsciiCase(fields[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -126,19 +120,20 @@ DbfHeader ParseDbfHeader(const uint8_t* data, size_t size, uint64_t fileSize,
 }
 
 std::vector<uint8_t> EncodeDbfHeader(const std::vector<DbfField>& fields, uint32_t recordCount,
-                                     uint8_t flags) {
+                                     uint8_t flags, const DbfStamp& stamp) {
     size_t headerLength = kFileHeaderSize + fields.size() * kDescriptorSize + 1;
     std::vector<uint8_t> out(headerLength, 0);
     uint32_t recordLength = 1;
     for (const auto& f : fields) recordLength += f.length;
     out[0] = 0x03;
-    out[1] = 124;  // 2024-01-01: a fixed date keeps written files reproducible
-    out[2] = 1;
-    out[3] = 1;
+    out[1] = stamp.year;
+    out[2] = stamp.month;
+    out[3] = stamp.day;
     bytes::PutLE32(&out[4], recordCount);
     bytes::PutLE16(&out[8], static_cast<uint16_t>(headerLength));
     bytes::PutLE16(&out[10], static_cast<uint16_t>(recordLength));
     out[kDbfFlagsOffset] = flags;
+    out[kDbfFlagsOffset + 1] = stamp.codePage;
     size_t pos = kFileHeaderSize;
     for (const auto& f : fields) {
         std::memcpy(&out[pos], f.name.data(), std::min<size_t>(f.name.size(), 10));

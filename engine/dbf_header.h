@@ -61,8 +61,17 @@ uint16_t PeekDbfHeaderLength(const uint8_t* data, size_t size, uint64_t fileSize
 DbfHeader ParseDbfHeader(const uint8_t* data, size_t size, uint64_t fileSize,
                          const std::string& file);
 
-// Encodes a dBASE III header (type 0x03) for `fields`, computing offsets and lengths.
+// The header's date of last update (year since 1900, month, day) and its code page mark.
+// The engine writes a fixed date so that written files are reproducible.
+struct DbfStamp {
+    uint8_t year = 124, month = 1, day = 1;  // 2024-01-01
+    uint8_t codePage = 0;                    // 0: none; 0x03: Windows ANSI
+};
+
+// Encodes a dBASE III header (type 0x03) for `fields` with its descriptors and the
+// closing 0x0D, computing the header and record lengths; the fields' offsets are not
+// read.
 std::vector<uint8_t> EncodeDbfHeader(const std::vector<DbfField>& fields, uint32_t recordCount,
-                                     uint8_t flags);
+                                     uint8_t flags, const DbfStamp& stamp = {});
 
 }  // namespace engine

@@ -179,53 +179,37 @@ uint32_t TagCursor::descend(bool leftmost) {
     pageFault(src_, off, "tree deeper than the file");
 }
 
-bool TagCursor::first() {
-    uint32_t off = descend(true);
+bool TagCursor::walkSiblings(uint32_t from, Direction dir, bool keepOnFail) {
+    const uint32_t start = leaf_;
+    uint32_t off = from;
     for (uint64_t steps = 0; steps <= src_.size() / kPageSize; ++steps) {
+        if (off == kNoPage) {
+            if (keepOnFail) {
+                if (leaf_ != start) loadLeaf(start);
+                index_ = dir == Direction::Right ? static_cast<uint32_t>(recnos_.size() - 1) : 0;
+            }
+            return false;
+        }
         loadLeaf(off);
         if (!recnos_.empty()) {
-            index_ = 0;
+            index_ = dir == Direction::Right ? 0 : static_cast<uint32_t>(recnos_.size() - 1);
             return true;
         }
-        if (right_ == kNoPage) return false;
-        off = right_;
+        off = dir == Direction::Right ? right_ : left_;
     }
-    pageFault(src_, off, "sibling chain loops");
+    pageFault(src_, leaf_, "sibling chain loops");
 }
 
-bool TagCursor::last() {
-    uint32_t off = descend(false);
-    for (uint64_t steps = 0; steps <= src_.size() / kPageSize; ++steps) {
-        loadLeaf(off);
-        if (!recnos_.empty()) {
-            index_ = static_cast<uint32_t>(recnos_.size() - 1);
-            return true;
-        }
-        if (left_ == kNoPage) return false;
-        off = left_;
-    }
-    pageFault(src_, off, "sibling chain loops");
-}
+bool TagCursor::first() { return walkSiblings(descend(true), Direction::Right, false); }
+
+bool TagCursor::last() { return walkSiblings(descend(false), Direction::Left, false); }
 
 bool TagCursor::next() {
     if (index_ + 1 < recnos_.size()) {
         ++index_;
         return true;
     }
-    uint32_t keepLeaf = leaf_;
-    for (uint64_t steps = 0; steps <= src_.size() / kPageSize; ++steps) {
-        if (right_ == kNoPage) {
-            if (leaf_ != keepLeaf) loadLeaf(keepLeaf);
-            index_ = static_cast<uint32_t>(recnos_.size() - 1);
-            return false;
-        }
-        loadLeaf(right_);
-        if (!recnos_.empty()) {
-            index_ = 0;
-            return true;
-        }
-    }
-    pageFault(src_, leaf_, "sibling chain loops");
+    return walkSiblings(right_, Direction::Right, true);
 }
 
 bool TagCursor::prev() {
@@ -233,20 +217,7 @@ bool TagCursor::prev() {
         --index_;
         return true;
     }
-    uint32_t keepLeaf = leaf_;
-    for (uint64_t steps = 0; steps <= src_.size() / kPageSize; ++steps) {
-        if (left_ == kNoPage) {
-            if (leaf_ != keepLeaf) loadLeaf(keepLeaf);
-            index_ = 0;
-            return false;
-        }
-        loadLeaf(left_);
-        if (!recnos_.empty()) {
-            index_ = static_cast<uint32_t>(recnos_.size() - 1);
-            return true;
-        }
-    }
-    pageFault(src_, leaf_, "sibling chain loops");
+    return walkSiblings(left_, Direction::Left, true);
 }
 
 bool TagCursor::seekRecno(uint32_t recno) {

@@ -46,8 +46,14 @@ public:
     const CdxHeader& header() const { return header_; }
 
 private:
+    enum class Direction { Right, Left };
     void loadLeaf(uint32_t offset);
     uint32_t descend(bool leftmost);
+    // Loads leaves from `from` along the sibling chain in `dir` until one holds keys and
+    // stands on its first key (Right) or last (Left). At the chain's end returns false;
+    // with keepOnFail the leaf it started from is loaded again, standing at its end in
+    // `dir`. Fails after more steps than the file has pages.
+    bool walkSiblings(uint32_t from, Direction dir, bool keepOnFail);
 
     const PageSource& src_;
     CdxHeader header_;

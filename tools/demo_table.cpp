@@ -1,18 +1,17 @@
-// Layout written (see formats/dbf.md; little-endian):
-//   header (32): 0x03, last update YY MM DD (fixed), record count u32,
-//                header length u16 (= 32 + 32 * fields + 1), record length u16,
-//                16 reserved zeros, flags 0 (no index yet), code page 0x03, 2 zeros
-//   descriptors (32 each): name NUL-padded to 11, type, 4 zeros, length, decimals, 14 zeros
-//   0x0D, then the records (blank deletion flag, fields at fixed width), then 0x1A.
+// The table's header comes from the engine's encoder (formats/dbf.md): type 0x03, the
+// fixed date below, flags 0 (no index yet), code page 0x03. Each record is a blank
+// deletion flag and the fields at fixed width; 0x1A ends the file.
 #include "demo_table.h"
 
 #include "demo_people.h"
+#include "engine/dbf_header.h"
 
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace demo {
 
@@ -30,11 +29,9 @@ constexpr std::array kFields = {
     Field{"AGE", 'N', 2},     Field{"SALARY", 'N', 6},   Field{"NOTES", 'C', 50},
 };
 
-// The fixed "last update" date, so that every build writes the same bytes.
-constexpr int kUpdateYear = 2025;
-constexpr int kUpdateMonth = 1;
-constexpr int kUpdateDay = 15;
-constexpr char kCodePageWindowsAnsi = 0x03;
+// The fixed "last update" date (2025-01-15), so that every build writes the same
+// bytes, and the Windows ANSI code page mark.
+constexpr engine::DbfStamp kStamp{125, 1, 15, 0x03};
 
 constexpr int RecordLength() {
   int length = 1;
@@ -44,41 +41,17 @@ constexpr int RecordLength() {
   return length;
 }
 
-void PutU16(std::string& out, unsigned v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void PutU32(std::string& out, std::uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
-
 std::string Header(std::uint32_t recordCount) {
-  std::string out;
-  out.push_back(0x03);
-  out.push_back(static_cast<char>(kUpdateYear - 1900));
-  out.push_back(static_cast<char>(kUpdateMonth));
-  out.push_back(static_cast<char>(kUpdateDay));
-  PutU32(out, recordCount);
-  PutU16(out, 32 + 32 * kFields.size() + 1);
-  PutU16(out, RecordLength());
-  out.append(16, '\0');
-  out.push_back(0);  // flags: no production index yet
-  out.push_back(kCodePageWindowsAnsi);
-  out.append(2, '\0');
+  std::vector<engine::DbfField> fields;
   for (const Field& f : kFields) {
-    std::string name(f.name);
-    name.resize(11, '\0');
-    out += name;
-    out.push_back(f.type);
-    out.append(4, '\0');
-    out.push_back(static_cast<char>(f.length));
-    out.push_back(0);
-    out.append(14, '\0');
+    engine::DbfField field;
+    field.name = f.name;
+    field.type = f.type;
+    field.length = static_cast<std::uint8_t>(f.length);
+    fields.push_back(field);
   }
-  out.push_back(0x0D);
-  return out;
+  const std::vector<std::uint8_t> bytes = engine::EncodeDbfHeader(fields, recordCount, 0, kStamp);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // Character fields: left-aligned, blank-padded; numbers: right-aligned.

@@ -1,8 +1,12 @@
-// The build loop of ORDCREATE: when the progress and while callbacks run, and which
-// records the tag holds after a stop.
+// The build loop of ORDCREATE and of OrderBuild driven by its caller: when the progress
+// and while callbacks run, which records the tag holds after a stop, and what a failure
+// in the middle of a build does.
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/error.h"
+#include "tests/support/engine_error_handler.h"
+#include "tests/support/engine_fault_files.h"
 #include "tests/support/engine_fixtures.h"
 
 using namespace engine;
@@ -30,7 +34,24 @@ public:
     bool walkOver = false;
 };
 
-std::vector<std::string> run(const LoopCase& c, int& keys) {
+// How the build is driven: ORDCONDSET + ORDCREATE, or the caller's own loop over an
+// OrderBuild with the same callbacks.
+enum class Driver { OrdCreate, OrderBuild };
+
+// Builds CUST1 with `cond` the way `driver` says; returns whether the tag was written.
+bool build(Driver driver, const OrderConditions& cond) {
+    if (driver == Driver::OrdCreate) {
+        ORDCONDSET(cond);
+        return ORDCREATE("", "CUST1", "LAST", {}, false);
+    }
+    engine::OrderBuild b({"", "CUST1", "LAST", {}, false},
+                         {cond.startRecord, cond.whileBlock, cond.every});
+    while (b.Next())
+        if (!cond.evalBlock()) b.Stop();
+    return b.Written();
+}
+
+std::vector<std::string> run(const LoopCase& c, int& keys, Driver driver = Driver::OrdCreate) {
     TempDir dir;
     std::vector<std::string> values;
     for (int i = 0; i < c.records; ++i) values.push_back("K" + std::to_string(1000 + i));
@@ -54,8 +75,7 @@ std::vector<std::string> run(const LoopCase& c, int& keys) {
         r.events.push_back("P");
         return !(c.stopInProgressCall && r.progressCalls == c.stopInProgressCall);
     };
-    ORDCONDSET(cond);
-    EXPECT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+    EXPECT_TRUE(build(driver, cond));
     auto tag = engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1");
     keys = static_cast<int>(tag.size());
     for (int i = 0; i < keys; ++i) EXPECT_EQ(tag[i].second, static_cast<uint32_t>(i + 1));
@@ -93,12 +113,15 @@ TEST(EngineBuildLoop, CallSequences) {
          {"P", "W5", "P", "W5", "P", "W1", "P"}, 10},
         {"while stops at record 1", 3, 5, 0, 1, {"P", "W1", "P"}, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        int keys = -1;
-        std::vector<std::string> events = run(c, keys);
-        EXPECT_EQ(events, expand(c.events));
-        EXPECT_EQ(keys, c.keysInTag);
+    for (Driver driver : {Driver::OrdCreate, Driver::OrderBuild}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (driver == Driver::OrdCreate ? " by ORDCREATE" : " by OrderBuild"));
+            int keys = -1;
+            std::vector<std::string> events = run(c, keys, driver);
+            EXPECT_EQ(events, expand(c.events));
+            EXPECT_EQ(keys, c.keysInTag);
+        }
     }
 }
 
@@ -116,23 +139,100 @@ TEST(EngineBuildLoop, ProgressCallCountFollowsTheFormula) {
     }
 }
 
-TEST(EngineBuildLoop, WhileCallbackStartsAtTheStartRecord) {
-    TempDir dir;
-    std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", {"A", "B", "C", "D"});
-    ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", true, false));
-    OrderConditions cond;
-    cond.all = true;
-    cond.startRecord = 3;
-    cond.whileBlock = [] { return true; };
-    ORDCONDSET(cond);
-    ASSERT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
-    auto keys = engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1");
-    ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(keys[0].second, 3u);
+// Record numbers of the tag's keys, in tag order (the values are in record order).
+std::vector<uint32_t> keyedRecords(const TempDir& dir) {
+    std::vector<uint32_t> out;
+    for (const auto& [key, recno] : engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1"))
+        out.push_back(recno);
+    return out;
+}
 
-    // The conditions served that build only: the next one takes every record.
-    ASSERT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
-    EXPECT_EQ(engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1").size(), 4u);
+TEST(EngineBuildLoop, StartRecordCountsWithAWhileConditionOrWithoutAll) {
+    struct Case {
+        bool all;
+        bool whileSet;
+        std::vector<uint32_t> keyed;
+    };
+    const std::vector<Case> cases = {
+        {true, false, {1, 2, 3, 4}},
+        {false, false, {3, 4}},
+        {true, true, {3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("all ") + (c.all ? "yes" : "no") + ", while " +
+                     (c.whileSet ? "set" : "none"));
+        TempDir dir;
+        std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", {"A", "B", "C", "D"});
+        ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", true, false));
+        OrderConditions cond;
+        cond.all = c.all;
+        cond.startRecord = 3;
+        if (c.whileSet) cond.whileBlock = [] { return true; };
+        ORDCONDSET(cond);
+        EXPECT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+        EXPECT_EQ(keyedRecords(dir), c.keyed);
+
+        // The conditions served that build only: the next one takes every record.
+        EXPECT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+        EXPECT_EQ(keyedRecords(dir), (std::vector<uint32_t>{1, 2, 3, 4}));
+        DBCLOSEALL();
+    }
+}
+
+// A build whose first write to the index fails, answered as `answer`: Retry walks the
+// table again from the first record, with every callback; Default ends it unwritten,
+// without the closing progress call.
+TEST(EngineBuildLoop, FailedWriteRetriedWalksAgainDefaultWritesNothing) {
+    struct Case {
+        ErrorAnswer answer;
+        std::vector<std::string> events;
+        bool written;
+        std::vector<std::string> tags;
+    };
+    const std::vector<Case> cases = {
+        {ErrorAnswer::Retry, {"P", "W5", "P", "W5", "P", "W5", "P", "W5", "P"}, true,
+         {"OTHER", "CUST1"}},
+        {ErrorAnswer::Default, {"P", "W5", "P", "W5"}, false, {"OTHER"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer == ErrorAnswer::Retry ? "Retry" : "Default");
+        TempDir dir;
+        std::vector<std::string> values;
+        for (int i = 0; i < 10; ++i) values.push_back("K" + std::to_string(1000 - i));
+        std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", values);
+        ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", true, false));
+        ASSERT_TRUE(ORDCREATE("", "OTHER", "LAST", {}, false));
+        DBCLOSEALL();
+
+        std::vector<std::string> events;
+        int whileTests = 0;
+        engine_test::FaultyFiles files(".cdx");
+        files.failWrite(1);
+        engine_test::ScopedErrorHandler handler({c.answer});
+        bool written;
+        {
+            engine_test::ScopedFileLayer scoped(&files);  // watches the files opened from now on
+            ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", true, false));
+            engine::OrderBuild b({"", "CUST1", "LAST", {}, false},
+                                 {1, [&] {
+                                      events.push_back("W" + std::to_string(++whileTests));
+                                      return true;
+                                  },
+                                  5});
+            while (b.Next()) events.push_back("P");
+            written = b.Written();
+            DBCLOSEALL();
+        }
+        EXPECT_EQ(events, expand(c.events));
+        EXPECT_EQ(written, c.written);
+        ASSERT_EQ(handler.errors.size(), 1u);
+        EXPECT_EQ(handler.errors[0].operation, "ORDCREATE");
+        EXPECT_TRUE(handler.errors[0].canRetry);
+        EXPECT_EQ(engine_test::ReadTagNames(dir.file("CUST.cdx")), c.tags);
+        if (c.written) {
+            EXPECT_EQ(keyedRecords(dir).size(), 10u);
+        }
+    }
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ TEST(EngineCompat, IndexDumpReadsOurTags) {
         ASSERT_EQ(keys.size(), values.size());
         EXPECT_EQ(indexDump(cdx, tag), expectedDump(keys));
     }
+    DBCLOSEALL();
 }
 
 // Offsets and bytes of a tag's header and tree pages.
@@ -144,6 +145,7 @@ TEST(EngineCompat, VisualFoxProTableOpensAndIndexes) {
     EXPECT_EQ(RECCOUNT(), 2u);
     ASSERT_TRUE(ORDCREATE("", "BYNAME", "NAME", {}, false));
     EXPECT_EQ(engine_test::ReadTagKeys(dir.file("afox5.cdx"), "BYNAME").size(), 2u);
+    DBCLOSEALL();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/error.h"
+#include "tests/support/engine_error_handler.h"
 #include "tests/support/engine_fault_files.h"
 #include "tests/support/engine_fixtures.h"
 
@@ -45,6 +46,17 @@ Keys sortedKeys(const std::vector<std::string>& values) {
     return k;
 }
 
+// Gives the table the rows `values`, keeping its header's production-index flag (byte
+// 28), so that its index stays the one built over the old rows.
+void rewriteRows(const std::string& dir, const std::string& table,
+                 const std::vector<std::string>& values) {
+    const uint8_t flags = engine_test::ReadFileBytes(table)[28];
+    engine_test::WriteLastTable(dir, "CUST.dbf", values);
+    auto fresh = engine_test::ReadFileBytes(table);
+    fresh[28] = flags;
+    engine_test::WriteFileBytes(table, fresh);
+}
+
 // A folder holding CUST.dbf with tags OTHER and CUST1 built over `oldValues`; then
 // the table's rows are `newValues`, so a rebuild of CUST1 writes a different tree.
 struct Scenario {
@@ -60,13 +72,8 @@ struct Scenario {
         EXPECT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
         EXPECT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));  // leaves freed pages behind
         DBCLOSEALL();
-        auto cdx = engine_test::ReadFileBytes(dir.file("CUST.cdx"));
-        auto dbf = engine_test::ReadFileBytes(table);
-        engine_test::WriteLastTable(dir.path(), "CUST.dbf", newValues);
-        auto fresh = engine_test::ReadFileBytes(table);
-        fresh[28] = dbf[28];
-        engine_test::WriteFileBytes(table, fresh);
-        snapshot = cdx;
+        snapshot = engine_test::ReadFileBytes(dir.file("CUST.cdx"));
+        rewriteRows(dir.path(), table, newValues);
     }
     void restore() { engine_test::WriteFileBytes(dir.file("CUST.cdx"), snapshot); }
     std::vector<uint8_t> snapshot;
@@ -140,13 +147,9 @@ TEST(EngineCrash, FailedWriteIsReportedAndLeavesTagsWhole) {
         s.restore();
         FaultyFiles files(".cdx");
         files.failWrite(k);
-        std::vector<Error> errors;
-        SetErrorHandler([&](const Error& e) {
-            errors.push_back(e);
-            return ErrorAnswer::Default;
-        });
+        engine_test::ScopedErrorHandler handler;
         EXPECT_FALSE(rebuild(s.table, files, "CUST1"));
-        SetErrorHandler({});
+        const std::vector<Error>& errors = handler.errors;
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].description, "I/O error");
         EXPECT_EQ(errors[0].operation, "ORDCREATE");
@@ -200,11 +203,8 @@ public:
 TEST(EngineCrash, IndexThatCannotBeCreatedIsReportedUnderItsOwnName) {
     TempDir dir;
     std::string table = engine_test::WriteLastTable(dir.path(), "CUST.dbf", names(50, 3));
-    std::vector<Error> errors;
-    SetErrorHandler([&](const Error& e) {
-        errors.push_back(e);
-        return ErrorAnswer::Default;
-    });
+    engine_test::ScopedErrorHandler handler;
+    const std::vector<Error>& errors = handler.errors;
     ASSERT_TRUE(DBUSEAREA(true, "", table, "CUST", true, false));
     {
         NoNewFiles denied;
@@ -212,7 +212,6 @@ TEST(EngineCrash, IndexThatCannotBeCreatedIsReportedUnderItsOwnName) {
         EXPECT_FALSE(ORDCREATE("", "CUST1", "LAST", {}, false));
     }
     DBCLOSEALL();
-    SetErrorHandler({});
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].args, std::vector<std::string>{dir.file("CUST.cdx")});
     EXPECT_EQ(errors[0].detail, "cannot create the index file: Permission denied");
@@ -230,11 +229,12 @@ TEST(EngineCrash, ProcessKilledDuringRebuilds) {
     ASSERT_TRUE(ORDCREATE("", "OTHER", "LAST", {}, false));
     ASSERT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
     DBCLOSEALL();
-    Keys keysA = sortedKeys(a);
+    rewriteRows(dir.path(), table, b);  // each rebuild of CUST1 now writes another tree
+    Keys keysA = sortedKeys(a), keysB = sortedKeys(b);
     for (int delayMs : {5, 17, 29, 43, 61, 83}) {
         SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
         pid_t pid = ::fork();
-        if (pid == 0) {  // rebuilds CUST1 over and over until killed
+        if (pid == 0) {  // rebuilds CUST1 over the new rows until killed
             try {
                 DBUSEAREA(true, "", table, "KILLED", true, false);
                 for (;;) ORDCREATE("", "CUST1", "LAST", {}, false);
@@ -248,9 +248,15 @@ TEST(EngineCrash, ProcessKilledDuringRebuilds) {
         ::waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(engine_test::ReadTagKeys(dir.file("CUST.cdx"), "OTHER"), keysA);
-        EXPECT_EQ(engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1"), keysA);
+        Keys cust1 = engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1");
+        EXPECT_TRUE(cust1 == keysA || cust1 == keysB) << "CUST1 is neither the old nor the new tree";
     }
-    (void)b;
+    // The killed runs left nothing in the way of the next rebuild.
+    ASSERT_TRUE(DBUSEAREA(true, "", table, "CUST", true, false));
+    ASSERT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+    DBCLOSEALL();
+    EXPECT_EQ(engine_test::ReadTagKeys(dir.file("CUST.cdx"), "OTHER"), keysA);
+    EXPECT_EQ(engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1"), keysB);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/error.h"
 #include "engine/tag_reader.h"
+#include "tests/support/engine_error_handler.h"
 #include "tests/support/engine_fault_files.h"
 #include "tests/support/engine_fixtures.h"
 
@@ -92,18 +93,6 @@ struct GoodPair {
     }
 };
 
-class RecordErrors {
-public:
-    RecordErrors() {
-        SetErrorHandler([this](const Error& e) {
-            errors.push_back(e);
-            return ErrorAnswer::Default;
-        });
-    }
-    ~RecordErrors() { SetErrorHandler({}); }
-    std::vector<Error> errors;
-};
-
 TEST(EngineDamage, DamagedIndexIsRefusedAndLeftUntouched) {
     const std::vector<DamageCase> cases = {
         {"cut in half", [](auto& b, auto&) { b.resize(b.size() / 2 / 512 * 512); }, "bad offset"},
@@ -164,7 +153,7 @@ TEST(EngineDamage, DamagedIndexIsRefusedAndLeftUntouched) {
     };
     GoodPair pair;
     const Layout layout = layoutOf(pair.cdx);
-    RecordErrors rec;
+    engine_test::ScopedErrorHandler rec;
     auto& errors = rec.errors;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +224,7 @@ TEST(EngineDamage, HealthyIndexIsNeverRefusedWhileAnotherProgramRebuildsIt) {
         }
         ::_exit(1);
     }
-    RecordErrors rec;
+    engine_test::ScopedErrorHandler rec;
     {
         SlowReads slow(std::chrono::milliseconds(1));
         engine_test::ScopedFileLayer scoped(&slow);
@@ -295,7 +284,7 @@ TEST(EngineDamage, DamagedTableIsRefusedWhatOthersWriteIsAccepted) {
     Bytes good = engine_test::ReadFileBytes(table);
     good[64 + 17] = 0;
     good[96 + 17] = 2;
-    RecordErrors rec;
+    engine_test::ScopedErrorHandler rec;
     auto& errors = rec.errors;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

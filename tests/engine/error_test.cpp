@@ -1,8 +1,11 @@
 // Failures reach the error seam: Retry repeats the step, Default gives its default.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/engine.h"
 #include "engine/error.h"
+#include "tests/support/engine_error_handler.h"
 #include "tests/support/engine_fixtures.h"
 
 using namespace engine;
@@ -10,26 +13,7 @@ using engine_test::TempDir;
 
 namespace {
 
-// Installs a handler for one test that records each error and answers from a script.
-class ScriptedHandler {
-public:
-    explicit ScriptedHandler(std::vector<ErrorAnswer> answers,
-                             std::function<void()> beforeAnswer = {})
-        : answers_(std::move(answers)), beforeAnswer_(std::move(beforeAnswer)) {
-        SetErrorHandler([this](const Error& e) {
-            errors.push_back(e);
-            if (beforeAnswer_) beforeAnswer_();
-            ErrorAnswer a = answers_.at(std::min(errors.size(), answers_.size()) - 1);
-            return a;
-        });
-    }
-    ~ScriptedHandler() { SetErrorHandler({}); }
-    std::vector<Error> errors;
-
-private:
-    std::vector<ErrorAnswer> answers_;
-    std::function<void()> beforeAnswer_;
-};
+using ScriptedHandler = engine_test::ScopedErrorHandler;
 
 TEST(EngineErrors, AliasDoesNotExistAllowsRetryOnly) {
     TempDir dir;
@@ -43,6 +27,7 @@ TEST(EngineErrors, AliasDoesNotExistAllowsRetryOnly) {
     EXPECT_TRUE(handler.errors[0].canRetry);
     EXPECT_FALSE(handler.errors[0].canDefault);
     EXPECT_EQ(DBF(), "CUST");
+    DBCLOSEALL();
 }
 
 TEST(EngineErrors, WithoutHandlerAnExceptionCarriesTheDescription) {
@@ -100,6 +85,7 @@ TEST(EngineErrors, OpenOfANonTableDefaultsWithNetErrClearAndRetryReopens) {
         EXPECT_EQ(handler.errors.size(), 1u);
         EXPECT_EQ(DBF(), "CUST");
     }
+    DBCLOSEALL();
 }
 
 TEST(EngineErrors, MissingFileIsReported) {
@@ -109,6 +95,106 @@ TEST(EngineErrors, MissingFileIsReported) {
     ASSERT_EQ(handler.errors.size(), 1u);
     EXPECT_EQ(handler.errors[0].description, "File does not exist");
     EXPECT_FALSE(NETERR());
+}
+
+// Calls the engine cannot carry out as asked: argument errors, never offered for a
+// retry, and nothing of the refused call kept.
+TEST(EngineErrors, ArgumentErrorsAreNeverRetriedAndKeepNothing) {
+    struct Case {
+        const char* name;
+        const char* operation;
+        std::function<void()> call;  // on CUST (LAST C 20, AGE N 3; rows A..D)
+        const char* detail;
+    };
+    auto conditions = [](auto change) {
+        OrderConditions c;
+        c.startRecord = 3;  // were it stored, the next build would key records 3 and 4 only
+        change(c);
+        return c;
+    };
+    const std::vector<Case> cases = {
+        {"descending", "ORDCONDSET",
+         [&] { ORDCONDSET(conditions([](OrderConditions& c) { c.descending = true; })); },
+         "descending tags are not supported"},
+        {"rest", "ORDCONDSET",
+         [&] { ORDCONDSET(conditions([](OrderConditions& c) { c.rest = true; })); },
+         "a build from the current record is not supported"},
+        {"unique", "ORDCREATE",
+         [] { EXPECT_FALSE(ORDCREATE("", "CUST1", "LAST", {}, true)); },
+         "unique tags are not supported"},
+        {"tag name too long", "ORDCREATE",
+         [] { EXPECT_FALSE(ORDCREATE("", "CUSTOMERS_1", "LAST", {}, false)); },
+         "a tag name has 1 to 10 characters"},
+        {"tag name with a blank", "ORDCREATE",
+         [] { EXPECT_FALSE(ORDCREATE("", "CUST 1", "LAST", {}, false)); },
+         "a tag name holds letters, digits and underscores only"},
+        {"numeric key", "ORDCREATE",
+         [] { EXPECT_FALSE(ORDCREATE("", "CUST1", "AGE", {}, false)); },
+         "the key field must be a character field"},
+        {"no such field", "ORDCREATE",
+         [] { EXPECT_FALSE(ORDCREATE("", "CUST1", "FIRST", {}, false)); },
+         "the key must name a field of the table"},
+        {"key block giving other bytes", "ORDCREATE",
+         [] { EXPECT_FALSE(ORDCREATE("", "CUST1", "LAST", [] { return std::string("A"); }, false)); },
+         "the key block does not give the bytes of the key field"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = engine_test::WriteTable(dir.path(), "CUST.dbf",
+                                                   {{"LAST", 'C', 20}, {"AGE", 'N', 3}},
+                                                   {{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}});
+        ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", true, false));
+        {
+            ScriptedHandler handler({ErrorAnswer::Default});
+            c.call();
+            ASSERT_EQ(handler.errors.size(), 1u);
+            EXPECT_EQ(handler.errors[0].description, "Argument error");
+            EXPECT_EQ(handler.errors[0].operation, c.operation);
+            EXPECT_EQ(handler.errors[0].detail, c.detail);
+            EXPECT_FALSE(handler.errors[0].canRetry);
+            EXPECT_TRUE(handler.errors[0].canDefault);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.file("CUST.cdx"))) << "no tag written";
+        ASSERT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+        EXPECT_EQ(engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1").size(), 4u)
+            << "the next build keys every record";
+        DBCLOSEALL();
+    }
+}
+
+// A handler that answers Retry to an error that cannot be retried ends the call with an
+// exception after one answer, instead of failing the same way for ever.
+TEST(EngineErrors, RetryOfAnArgumentErrorThrowsAfterOneAnswer) {
+    TempDir dir;
+    std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", {"A"});
+    ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", true, false));
+    ScriptedHandler handler({ErrorAnswer::Retry});
+    EXPECT_THROW(ORDCREATE("", "CUST1", "LAST", {}, true), EngineError);
+    EXPECT_THROW(DBUSEAREA(true, "", path, "CUST", true, false), EngineError);  // alias in use
+    EXPECT_EQ(handler.errors.size(), 2u);
+    DBCLOSEALL();
+}
+
+// The key block is called on the first record keyed, with the work area standing on it;
+// afterwards the new tag controls and the table stands at its top.
+TEST(EngineErrors, KeyBlockIsCheckedOnTheFirstRecordKeyed) {
+    TempDir dir;
+    std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", {"D", "C", "B", "A"});
+    ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", true, false));
+    std::vector<uint32_t> calledOn;
+    OrderConditions c;
+    c.startRecord = 2;
+    ORDCONDSET(c);
+    EXPECT_TRUE(ORDCREATE("", "CUST1", "LAST",
+                          [&] {
+                              calledOn.push_back(RECNO());
+                              return FIELDGET("LAST");
+                          },
+                          false));
+    EXPECT_EQ(calledOn, std::vector<uint32_t>{2});
+    EXPECT_EQ(RECNO(), 4u) << "the top of the new tag: key A";
+    DBCLOSEALL();
 }
 
 }  // namespace

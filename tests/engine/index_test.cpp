@@ -50,6 +50,7 @@ TEST(EngineIndex, KeysInMachineOrderEqualKeysByRecordDeletedIncluded) {
     DBSETORDER(0);
     DBGOTOP();
     EXPECT_EQ(RECNO(), 1u);
+    DBCLOSEALL();
 }
 
 TEST(EngineIndex, ManyKeysMakeAMultiLevelTreeThatReadsBackInOrder) {
@@ -77,6 +78,7 @@ TEST(EngineIndex, ManyKeysMakeAMultiLevelTreeThatReadsBackInOrder) {
     EXPECT_EQ(RECNO(), expected.back().second);
     DBSKIP(-static_cast<long>(values.size()));
     EXPECT_EQ(RECNO(), expected.front().second);
+    DBCLOSEALL();
 }
 
 TEST(EngineIndex, ReplacedTagKeepsItsHeaderAndOrderOneIsTheFirstCreated) {
@@ -101,6 +103,7 @@ TEST(EngineIndex, ReplacedTagKeepsItsHeaderAndOrderOneIsTheFirstCreated) {
     DBSETORDER(1);
     DBGOTOP();
     EXPECT_EQ(RECNO(), 2u);
+    DBCLOSEALL();
 }
 
 TEST(EngineIndex, ProductionIndexOpensWithTheTable) {
@@ -116,6 +119,7 @@ TEST(EngineIndex, ProductionIndexOpensWithTheTable) {
     // The index is held exclusively with its table.
     EXPECT_FALSE(DBUSEAREA(true, "", path, "OTHER", true, false));
     EXPECT_TRUE(NETERR());
+    DBCLOSEALL();
 }
 
 // Sets record `recno`'s LAST (the only field, `width` wide) as another program would.
@@ -172,6 +176,7 @@ TEST(EngineIndex, RebuildsReuseFreedPages) {
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
     EXPECT_LE(fileSize(dir.file("CUST.cdx")), 2 * fresh);
     EXPECT_EQ(engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1").size(), values.size());
+    DBCLOSEALL();
 }
 
 TEST(EngineIndex, ForeignFreeListMeansAppendOnly) {
@@ -195,6 +200,7 @@ TEST(EngineIndex, ForeignFreeListMeansAppendOnly) {
     for (size_t off = 0; off < before; off += 512)
         changed += !std::equal(after.begin() + off, after.begin() + off + 512, bytes.begin() + off);
     EXPECT_EQ(changed, 1);
+    DBCLOSEALL();
 }
 
 }  // namespace

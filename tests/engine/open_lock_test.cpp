@@ -95,6 +95,7 @@ TEST(EngineOpen, ExclusiveOpenInAnotherProcessRefusesUntilItCloses) {
     }
     EXPECT_TRUE(DBUSEAREA(true, "", path, "CUST", true, false));
     EXPECT_FALSE(NETERR());
+    DBCLOSEALL();
 }
 
 TEST(EngineOpen, SharedOpenInAnotherProcessRefusesExclusiveOnly) {
@@ -105,6 +106,7 @@ TEST(EngineOpen, SharedOpenInAnotherProcessRefusesExclusiveOnly) {
     EXPECT_FALSE(DBUSEAREA(true, "", path, "X", false, false));
     EXPECT_TRUE(NETERR());
     EXPECT_TRUE(DBUSEAREA(true, "", path, "Y", true, false));
+    DBCLOSEALL();
 }
 
 TEST(EngineOpen, NetErrClearedByEachOpenAndKeptByClose) {
@@ -119,6 +121,7 @@ TEST(EngineOpen, NetErrClearedByEachOpenAndKeptByClose) {
     EXPECT_TRUE(NETERR());
     EXPECT_TRUE(DBUSEAREA(true, "", path, "A3", true, false));
     EXPECT_FALSE(NETERR());
+    DBCLOSEALL();
 }
 
 TEST(EngineOpen, AccessDeniedSetsNetErr) {
@@ -137,6 +140,7 @@ TEST(EngineOpen, NamesAreMatchedIgnoringCase) {
     EXPECT_EQ(DBF(), "CUST");
     EXPECT_EQ(FIELDNAME(1), "LAST");
     EXPECT_EQ(FIELDNAME(2), "");
+    DBCLOSEALL();
 }
 
 TEST(EngineWorkAreas, LowestFreeAreaFirstAndSelectionByAlias) {
@@ -174,6 +178,7 @@ TEST(EngineWorkAreas, OpenInTheCurrentAreaClosesItsTableFirst) {
     EXPECT_EQ(DBF(), "AGAIN");
     DBSELECTAREA(2);
     EXPECT_EQ(DBF(), "");
+    DBCLOSEALL();
 }
 
 TEST(EngineWorkAreas, RecordCountInSharedUseFollowsTheFileSize) {
@@ -190,6 +195,7 @@ TEST(EngineWorkAreas, RecordCountInSharedUseFollowsTheFileSize) {
         f.write(rec.data(), static_cast<std::streamsize>(rec.size()));
     }
     EXPECT_EQ(RECCOUNT(), 3u);
+    DBCLOSEALL();
 }
 
 TEST(EngineLocks, RecordAndFileLocksExcludeEachOtherAcrossOpens) {
@@ -217,6 +223,7 @@ TEST(EngineLocks, RecordAndFileLocksExcludeEachOtherAcrossOpens) {
     DBUNLOCK();
     DBSELECTAREA("TWO");
     EXPECT_TRUE(FLOCK());
+    DBCLOSEALL();
 }
 
 TEST(EngineLocks, ExclusiveOpenLocksAtOnce) {
@@ -225,6 +232,7 @@ TEST(EngineLocks, ExclusiveOpenLocksAtOnce) {
     ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", false, false));
     EXPECT_TRUE(FLOCK());
     EXPECT_TRUE(RLOCK());
+    DBCLOSEALL();
 }
 
 TEST(EngineLocks, FileLockSeenByAnotherProcess) {
@@ -240,6 +248,7 @@ TEST(EngineLocks, FileLockSeenByAnotherProcess) {
     DBUNLOCK();
     Child after([&] { return DBUSEAREA(true, "", path, "OTHER", true, false) && RLOCK(); });
     EXPECT_TRUE(after.succeeded());
+    DBCLOSEALL();
 }
 
 
