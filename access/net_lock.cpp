@@ -7,7 +7,6 @@
 #include "access/text_util.h"
 #include "engine/engine.h"
 #include "os/call_trace.h"
-#include "kit/msgbox.h"
 
 namespace netaccess {
 namespace {
@@ -19,7 +18,7 @@ struct LockTexts {
 
 // The series of tries both locks share: `tryLock` makes one attempt of the engine,
 // `waitBetween` runs between two tries of a series (never after the last one).
-bool lockWithTries(int nTries, const std::function<bool()>& tryLock,
+bool lockWithTries(AccessUi& ui, int nTries, const std::function<bool()>& tryLock,
                    const std::function<void(int triesOfSeries, int left)>& waitBetween,
                    const LockTexts& texts) {
     const int triesOfSeries = std::max(nTries, 1);
@@ -35,31 +34,31 @@ bool lockWithTries(int nTries, const std::function<bool()>& tryLock,
             if (left > 0) waitBetween(triesOfSeries, left);
         }
         if (left == 0) {
-            if (!kit::MSGYESNO(texts.question, "Network Error !")) break;
+            if (!ui.AskYesNo(texts.question, "Network Error !")) break;
             left = triesOfSeries;
         }
     }
-    if (!result) kit::NMSGBOX(texts.warning, "Attention !");
+    if (!result) ui.Warn(texts.warning, "Attention !");
     return result;
 }
 
 }  // namespace
 
-bool NET_RLOCK(int nTries, double nSeconds) {
+bool NET_RLOCK(AccessUi& ui, int nTries, double nSeconds) {
     os::CallFrame frame("NET_RLOCK");
     return lockWithTries(
-        nTries, [] { return engine::RLOCK(); },
-        [nSeconds](int triesOfSeries, int left) {
-            if (nSeconds > 0) NET_WAIT(triesOfSeries, left, nSeconds);
+        ui, nTries, [] { return engine::RLOCK(); },
+        [&ui, nSeconds](int triesOfSeries, int left) {
+            if (nSeconds > 0) NET_WAIT(ui, triesOfSeries, left, nSeconds);
         },
         {"Not possible, to lock the record ! Try again ?", "Files are not saved !!!"});
 }
 
-bool NET_FLOCK(int nTries) {
+bool NET_FLOCK(AccessUi& ui, int nTries) {
     os::CallFrame frame("NET_FLOCK");
     const std::string name = UpperCase(engine::DBF());
     return lockWithTries(
-        nTries, [] { return engine::FLOCK(); }, [](int, int) {},
+        ui, nTries, [] { return engine::FLOCK(); }, [](int, int) {},
         {"File-lock of " + name + " not possible !" + "Try again ?",
          "Not possible to look " + name + "  !!!"});
 }

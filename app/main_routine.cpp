@@ -1,6 +1,7 @@
 #include "app/main_routine.h"
 
 #include "access/net_access.h"
+#include "app/access_ui.h"
 #include "app/main_dialog.h"
 #include "app/module_state.h"
 #include "engine/engine.h"
@@ -15,6 +16,7 @@ namespace app {
 void MAIN() {
     os::CallFrame frame("MAIN");
     ModuleState& m = Module();
+    KitAccessUi ui;
     DialogValues bound;  // cDelay "100", cStep "5", nAniSet 1: bound to the lists and radios
 
     // Start-up steps.
@@ -22,7 +24,7 @@ void MAIN() {
     m.cImgPath = m.cAppPath + "IMAGES/";                                     // 2
     kit::SETBALLOON(true);                                                   // 3
     engine::RDDSETDEFAULT("DBFCDX");                                         // 4
-    netaccess::NET_USE(m.cAppPath + "CUST.dbf", "CUST", 3, true);               // 5, not tested
+    netaccess::NET_USE(ui, m.cAppPath + "CUST.dbf", "CUST", 3, true);               // 5, not tested
     engine::DBSELECTAREA("CUST");                                            // 6
     // 7: no conditions set, so the tag is built afresh over every record, no file lock.
     engine::ORDCREATE("", "CUST1", "LAST", [] { return engine::FIELDGET("LAST"); }, false);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "access/net_access.h"
+#include "app/access_ui.h"
 #include "app/module_state.h"
 #include "engine/engine.h"
 #include "os/call_trace.h"
@@ -37,7 +38,8 @@ void MAKE_INDEX(kit::TMeterEx& oMeter, long& nCount, kit::TImage& oImage) {
     m.nFrame = 1;
     engine::DBSELECTAREA("CUST");
     engine::DBGOTOP();
-    if (!netaccess::NET_FLOCK(3)) {
+    KitAccessUi ui;
+    if (!netaccess::NET_FLOCK(ui, 3)) {
         return;
     }
 

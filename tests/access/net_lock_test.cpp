@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "access/net_access.h"
+#include "engine/dbf_table.h"
+#include "engine/file_layer.h"
 #include "tests/access/access_harness.h"
+#include "tests/support/engine_fault_files.h"
 
-using accesstest::kWaitTitle;
 using accesstest::OtherUser;
+using accesstest::RecordingUi;
 using accesstest::SharedTable;
-using accesstest::WindowLog;
-using testsupport::BoxAnswerer;
 
 namespace {
 
@@ -27,10 +28,18 @@ struct Contention {
     ~Contention() { engine::DBCLOSEALL(); }
 };
 
-// Each window as a letter: W wait, Q question, A warning.
-std::vector<std::string> letters(const WindowLog& log) {
-    return log.named({{kWaitTitle, "W"}, {"Network Error !", "Q"}, {"Attention !", "A"}});
-}
+// Counts the engine's attempts at the whole-file lock (a write lock on the file-lock
+// range, not waiting); every call still goes to the real files.
+class CountingFileLocks : public engine::FileLayer {
+public:
+    int Lock(int fd, engine::LockKind kind, uint64_t start, uint64_t length, bool wait) override {
+        if (kind == engine::LockKind::Write && !wait && start == engine::kFileLockStart &&
+            length == engine::kFileLockLength)
+            ++attempts;
+        return engine::FileLayer::Lock(fd, kind, start, length, wait);
+    }
+    int attempts = 0;
+};
 
 struct RecordCase {
     const char* name;
@@ -49,21 +58,26 @@ class NetRlockCases : public ::testing::TestWithParam<RecordCase> {};
 TEST_P(NetRlockCases, WaitsOnlyBetweenTriesOfASeries) {
     const RecordCase& c = GetParam();
     Contention setup;
-    BoxAnswerer answerer(c.answers, {kWaitTitle});
-    WindowLog log;
-    if (c.releaseAtWait > 0) log.onShow(kWaitTitle, c.releaseAtWait, [&] { setup.other.unlock(); });
+    RecordingUi ui(c.answers);
+    if (c.releaseAtWait > 0) ui.onEntry("W", c.releaseAtWait, [&] { setup.other.unlock(); });
 
-    EXPECT_EQ(netaccess::NET_RLOCK(c.nTries, c.nSeconds), c.expected);
-    EXPECT_EQ(letters(log), c.windows);
-    for (const auto& box : answerer.seen()) {
-        if (box.title == "Network Error !") {
-            EXPECT_EQ(box.text, kRecordQuestion);
+    EXPECT_EQ(netaccess::NET_RLOCK(ui, c.nTries, c.nSeconds), c.expected);
+    EXPECT_EQ(ui.letters(), c.windows);
+    for (const auto& e : ui.entries()) {
+        if (e.kind == "Q") {
+            EXPECT_EQ(e.text, kRecordQuestion);
+            EXPECT_EQ(e.title, "Network Error !");
         }
-        if (box.title == "Attention !") {
-            EXPECT_EQ(box.text, "Files are not saved !!!");
+        if (e.kind == "A") {
+            EXPECT_EQ(e.text, "Files are not saved !!!");
+            EXPECT_EQ(e.title, "Attention !");
+        }
+        if (e.kind == "W") {
+            EXPECT_EQ(e.total, c.nTries);
+            EXPECT_DOUBLE_EQ(e.seconds, c.nSeconds);
         }
     }
-    EXPECT_EQ(answerer.pending(), 0u);
+    EXPECT_EQ(ui.pending(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,28 +91,59 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"NoWaitTimeNeverWaits", 3, 0, {"&No", "OK"}, 0, false, {"Q", "A"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(NetFlock, ThreeTriesWithoutPauseThenQuestionAndWarning) {
+TEST(NetRlock, WaitsShowTheTriesLeftOfTheSeries) {
     Contention setup;
-    BoxAnswerer answerer({"&No", "OK"});
-    WindowLog log;
+    RecordingUi ui({"&No", "OK"});
+    EXPECT_FALSE(netaccess::NET_RLOCK(ui, 3, 0.5));
+    EXPECT_EQ(ui.words(), (std::vector<std::string>{accesstest::WaitWord(3, 2, 0.5),
+                                                    accesstest::WaitWord(3, 1, 0.5), "Q", "A"}));
+}
 
-    EXPECT_FALSE(netaccess::NET_FLOCK(3));
-    EXPECT_EQ(letters(log), (std::vector<std::string>{"Q", "A"}));
-    ASSERT_EQ(answerer.seen().size(), 2u);
-    EXPECT_EQ(answerer.seen()[0].text, kFileQuestion);
-    EXPECT_EQ(answerer.seen()[0].icon, "question");
-    EXPECT_EQ(answerer.seen()[1].text, "Not possible to look CUST  !!!");
-    EXPECT_EQ(answerer.seen()[1].icon, "warning");
+// The file lock tries a whole series without pause before it asks; a Yes runs another
+// series. The lock attempts are counted where the engine makes them.
+TEST(NetFlock, TriesEachSeriesWholeThenAsksAndWarns) {
+    struct Case {
+        const char* name;
+        int nTries;
+        std::vector<std::string> answers;
+        int attempts;
+        std::vector<std::string> windows;
+    };
+    for (const Case& c : {Case{"ThreeTriesNo", 3, {"&No", "OK"}, 3, {"Q", "A"}},
+                          Case{"ThreeTriesYesThenNo", 3, {"&Yes", "&No", "OK"}, 6, {"Q", "Q", "A"}},
+                          Case{"OneTryNo", 1, {"&No", "OK"}, 1, {"Q", "A"}},
+                          Case{"ZeroTriesCountAsOne", 0, {"&No", "OK"}, 1, {"Q", "A"}}}) {
+        SCOPED_TRACE(c.name);
+        Contention setup;
+        RecordingUi ui(c.answers);
+        CountingFileLocks counting;
+        {
+            engine_test::ScopedFileLayer scoped(&counting);
+            EXPECT_FALSE(netaccess::NET_FLOCK(ui, c.nTries));
+        }
+        EXPECT_EQ(counting.attempts, c.attempts);
+        EXPECT_EQ(ui.letters(), c.windows);
+        EXPECT_EQ(ui.pending(), 0u);
+        for (const auto& e : ui.entries()) {
+            if (e.kind == "Q") {
+                EXPECT_EQ(e.text, kFileQuestion);
+                EXPECT_EQ(e.title, "Network Error !");
+            }
+            if (e.kind == "A") {
+                EXPECT_EQ(e.text, "Not possible to look CUST  !!!");
+                EXPECT_EQ(e.title, "Attention !");
+            }
+        }
+    }
 }
 
 TEST(NetFlock, YesAfterTheOtherUserLetGoLocksTheTable) {
     Contention setup;
-    BoxAnswerer answerer({"&Yes"});
-    WindowLog log;
-    log.onShow("Network Error !", 1, [&] { setup.other.unlock(); });
+    RecordingUi ui({"&Yes"});
+    ui.onEntry("Q", 1, [&] { setup.other.unlock(); });
 
-    EXPECT_TRUE(netaccess::NET_FLOCK(3));
-    EXPECT_EQ(letters(log), std::vector<std::string>{"Q"});
+    EXPECT_TRUE(netaccess::NET_FLOCK(ui, 3));
+    EXPECT_EQ(ui.letters(), std::vector<std::string>{"Q"});
     // Held until NET_ULOCK: the other user cannot lock any record meanwhile.
     engine::DBSELECTAREA("OTHER");
     EXPECT_FALSE(engine::RLOCK());
@@ -118,27 +163,26 @@ TEST(Locks, GrantedAtOnceWithoutContention) {
                    Case{"FileLockAlreadyHeld", false, true}}) {
         SCOPED_TRACE(c.name);
         SharedTable table;
-        BoxAnswerer answerer({});
-        WindowLog log;
+        RecordingUi ui;
         engine::DBUSEAREA(true, "", table.path, "CUST", !c.exclusive, false);
         engine::DBGOTOP();
         if (c.fileLockFirst) {
             ASSERT_TRUE(engine::FLOCK());
         }
-        EXPECT_TRUE(netaccess::NET_FLOCK(3));
-        EXPECT_TRUE(netaccess::NET_RLOCK(3, 1));
-        EXPECT_TRUE(log.titles().empty());
+        EXPECT_TRUE(netaccess::NET_FLOCK(ui, 3));
+        EXPECT_TRUE(netaccess::NET_RLOCK(ui, 3, 1));
+        EXPECT_TRUE(ui.entries().empty());
         engine::DBCLOSEALL();
     }
 }
 
 TEST(NetUlock, ReleasesTheTablesLocksAndIsQuietWithoutATable) {
-    BoxAnswerer answerer({});
+    RecordingUi ui;
     netaccess::NET_ULOCK();  // no table in the current work area: nothing, no error
 
     SharedTable table;
     engine::DBUSEAREA(true, "", table.path, "CUST", true, false);
-    ASSERT_TRUE(netaccess::NET_FLOCK(1));
+    ASSERT_TRUE(netaccess::NET_FLOCK(ui, 1));
     OtherUser other(table.path, true);
     engine::DBSELECTAREA("OTHER");
     EXPECT_FALSE(engine::FLOCK());
@@ -146,7 +190,7 @@ TEST(NetUlock, ReleasesTheTablesLocksAndIsQuietWithoutATable) {
     netaccess::NET_ULOCK();
     engine::DBSELECTAREA("OTHER");
     EXPECT_TRUE(engine::FLOCK());
-    EXPECT_TRUE(answerer.seen().empty());
+    EXPECT_TRUE(ui.entries().empty());
     engine::DBCLOSEALL();
 }
 

@@ -1,23 +1,23 @@
 // NET_USE and NET_CLOSE against real contention: another open of the same table in
-// this process holds it, and the tests answer the real question boxes.
+// this process holds it, and a recorder answers the questions.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <memory>
 
+#include "access/close_tries.h"
 #include "access/net_access.h"
 #include "engine/error.h"
-#include "kit/runtime.h"
 #include "tests/access/access_harness.h"
 
-using accesstest::kWaitTitle;
 using accesstest::OtherUser;
+using accesstest::QuitCalled;
+using accesstest::RecordingUi;
 using accesstest::SharedTable;
-using accesstest::WindowLog;
-using testsupport::BoxAnswerer;
+using accesstest::WaitWord;
 
 namespace {
 
-std::string openTitle() { return "Network-error -> " + kit::WNETGETUSER() + " !"; }
+const std::string kOpenTitle = "Network-error -> tester !";
 
 struct OpenCase {
     const char* name;
@@ -29,7 +29,7 @@ struct OpenCase {
     std::vector<std::string> answers;
     int releaseAtWait;      // the other user closes when this wait comes up (0: never)
     bool expected;
-    std::vector<std::string> windows;  // "Q" question, "W" wait dialog, in order
+    std::vector<std::string> windows;  // "Q" question, "W" wait, in order
 };
 
 void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
@@ -39,20 +39,27 @@ class NetUseCases : public ::testing::TestWithParam<OpenCase> {};
 TEST_P(NetUseCases, TriesAsksAndWaitsInSeries) {
     const OpenCase& c = GetParam();
     SharedTable table;
-    BoxAnswerer answerer(c.answers, {kWaitTitle});
-    WindowLog log;
+    RecordingUi ui(c.answers);
     std::unique_ptr<OtherUser> other;
     if (c.hasHolder) other = std::make_unique<OtherUser>(table.path, c.holderShared);
-    if (c.releaseAtWait > 0) log.onShow(kWaitTitle, c.releaseAtWait, [&] { other->close(); });
+    if (c.releaseAtWait > 0) ui.onEntry("W", c.releaseAtWait, [&] { other->close(); });
 
-    std::unique_ptr<netaccess::OpenWaitTime> wait;
-    if (c.nTime > 0) wait = std::make_unique<netaccess::OpenWaitTime>(c.nTime);
-    const bool result = netaccess::NET_USE(table.path, "CUST", c.nTries, c.lShared);
+    const bool result = netaccess::NET_USE(ui, table.path, "CUST", c.nTries, c.lShared, c.nTime);
 
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(engine::DBF() == "CUST", c.expected) << "the table is open under the alias exactly when true";
-    EXPECT_EQ(log.named({{kWaitTitle, "W"}, {openTitle(), "Q"}}), c.windows);
-    EXPECT_EQ(answerer.pending(), 0u);
+    EXPECT_EQ(ui.letters(), c.windows);
+    for (const auto& e : ui.entries()) {
+        if (e.kind == "Q") {
+            EXPECT_EQ(e.title, kOpenTitle);
+        }
+        if (e.kind == "W") {
+            EXPECT_EQ(e.total, c.nTries);
+            EXPECT_DOUBLE_EQ(e.seconds, c.nTime);
+        }
+    }
+    EXPECT_EQ(ui.pending(), 0u);
+    engine::DBCLOSEALL();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,16 +84,16 @@ TEST(NetUse, QuestionNamesModeAndUpperCasedFileAndUser) {
     for (Mode mode : {Mode{true, "SHARED"}, Mode{false, "EXCLUSIVE"}}) {
         SharedTable table;
         const std::string file = table.dir.path() + "/Cust.dbf";  // found ignoring case
-        BoxAnswerer answerer({"&No"});
+        RecordingUi ui({"&No"}, "Some.User");
         OtherUser other(table.path, false);
-        EXPECT_FALSE(netaccess::NET_USE(file, "CUST", 3, mode.lShared));
-        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_FALSE(netaccess::NET_USE(ui, file, "CUST", 3, mode.lShared));
+        ASSERT_EQ(ui.entries().size(), 1u);
         std::string upper = file;
         for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        EXPECT_EQ(answerer.seen()[0].text,
+        EXPECT_EQ(ui.entries()[0].kind, "Q");
+        EXPECT_EQ(ui.entries()[0].text,
                   std::string("Open ") + mode.status + "  of " + upper + " not possible ! try again ?");
-        EXPECT_EQ(answerer.seen()[0].title, openTitle());
-        EXPECT_EQ(answerer.seen()[0].icon, "question");
+        EXPECT_EQ(ui.entries()[0].title, "Network-error -> Some.User !") << "the user's name as given";
         other.close();
     }
 }
@@ -102,35 +109,31 @@ TEST(NetUse, OpenGivenUpByDefaultAnswerIsNoSuccess) {
         ++errors;
         return e.canDefault ? engine::ErrorAnswer::Default : engine::ErrorAnswer::Retry;
     });
-    BoxAnswerer answerer({"&No"});
+    RecordingUi ui({"&No"});
 
-    EXPECT_FALSE(netaccess::NET_USE(junk, "CUST", 3, true));
+    EXPECT_FALSE(netaccess::NET_USE(ui, junk, "CUST", 3, true));
+    engine::SetErrorHandler({});
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(engine::NETERR());
     EXPECT_EQ(engine::DBF(), "");
-    EXPECT_EQ(answerer.seen().size(), 1u) << "the failed try asks as a refused open does";
-    engine::SetErrorHandler({});
+    EXPECT_EQ(ui.letters(), std::vector<std::string>{"Q"}) << "the failed try asks as a refused open does";
 }
 
-// Ends the process through the missing-file path; the parent checks what it saw.
-TEST(NetUseChild, DISABLED_MissingFile) {
-    BoxAnswerer answerer({"OK"});
-    answerer.setEcho(true);
-    netaccess::NET_USE(std::getenv("ACCESS_TEST_FILE"), "CUST", 3, true);
-    ADD_FAILURE() << "NET_USE returned for a missing file";
-}
+// A missing file is never opened: the warning names the file as given, then the
+// resource library is released, every table closed and the program ended.
+TEST(NetUse, MissingFileWarnsReleasesClosesAndQuits) {
+    SharedTable table;
+    OtherUser other(table.path, true);  // a table that the end must close
+    const std::string file = table.dir.path() + "/Missing/Cust.Dbf";
+    RecordingUi ui({"OK"});
 
-TEST(NetUse, MissingFileWarnsWithTheNameAsGivenAndEndsWithZero) {
-    engine_test::TempDir dir;
-    const std::string file = dir.path() + "/Missing/Cust.Dbf";
-    auto child = testsupport::RunTestInChild("NetUseChild.DISABLED_MissingFile",
-                                             {"ACCESS_TEST_FILE=" + file});
-    EXPECT_EQ(child.exitCode, 0) << child.output;
-    EXPECT_NE(child.output.find("[box] title=Attention !; icon=warning; buttons=OK; answer=OK; text=File -> " +
-                                file + " is missing !"),
-              std::string::npos)
-        << child.output;
-    EXPECT_EQ(child.output.find("title=Network-error"), std::string::npos) << "no open is tried";
+    EXPECT_THROW(netaccess::NET_USE(ui, file, "CUST", 3, true), QuitCalled);
+    EXPECT_EQ(ui.words(), (std::vector<std::string>{"A", "release", "quit"})) << "no open is tried";
+    EXPECT_EQ(ui.entries()[0].text, "File -> " + file + " is missing !");
+    EXPECT_EQ(ui.entries()[0].title, "Attention !");
+    engine::DBSELECTAREA(1);
+    EXPECT_EQ(engine::DBF(), "") << "the other table was closed before the end";
+    EXPECT_EQ(ui.pending(), 0u);
 }
 
 TEST(NetClose, ClosesAtTheFirstTry) {
@@ -143,9 +146,9 @@ TEST(NetClose, ClosesAtTheFirstTry) {
                         CloseCase{"FlagStillSetByFailedOpen", false, true}}) {
         SCOPED_TRACE(c.name);
         SharedTable table;
-        BoxAnswerer answerer({});
+        RecordingUi ui;
         if (c.openFirst) {
-            ASSERT_TRUE(netaccess::NET_USE(table.path, "CUST", 3, true));
+            ASSERT_TRUE(netaccess::NET_USE(ui, table.path, "CUST", 3, true));
         }
         std::unique_ptr<OtherUser> other;
         if (c.failedOpenFirst) {
@@ -153,10 +156,48 @@ TEST(NetClose, ClosesAtTheFirstTry) {
             engine::DBUSEAREA(true, "", table.path, "CUST", true, false);
             ASSERT_TRUE(engine::NETERR());
         }
-        EXPECT_TRUE(netaccess::NET_CLOSE(3, 2));
+        EXPECT_TRUE(netaccess::NET_CLOSE(ui, 3, 2));
         EXPECT_EQ(engine::DBF(), "");
-        EXPECT_TRUE(answerer.seen().empty());
+        EXPECT_TRUE(ui.entries().empty());
         engine::DBCLOSEALL();
+    }
+}
+
+// The engine's close cannot fail, so the series after a failed close runs over a close
+// that fails a given number of times. Each Yes waits with the whole series shown left.
+TEST(NetClose, AsksAfterEachFailedCloseAndWaitsAfterYes) {
+    struct Case {
+        const char* name;
+        int failures;  // closes that fail before one succeeds
+        int nTries;
+        double nSeconds;
+        std::vector<std::string> answers;
+        bool expected;
+        std::vector<std::string> log;
+        int closes;
+    };
+    const std::string w332 = WaitWord(3, 3, 2);
+    for (const Case& c :
+         {Case{"YesYesThenClosed", 2, 3, 2, {"&Yes", "&Yes"}, true, {"Q", w332, "Q", w332}, 3},
+          Case{"No", 2, 3, 2, {"&No"}, false, {"Q"}, 1},
+          Case{"NoWaitWithoutSeconds", 1, 3, 0, {"&Yes"}, true, {"Q"}, 2},
+          Case{"OneTryShowsOneOfOne", 1, 0, 1, {"&Yes"}, true, {"Q", WaitWord(1, 1, 1)}, 2}}) {
+        SCOPED_TRACE(c.name);
+        RecordingUi ui(c.answers);
+        int closes = 0;
+        const bool result = netaccess::CloseWithTries(ui, c.nTries, c.nSeconds, "CUST", [&] {
+            return ++closes > c.failures;
+        });
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(ui.words(), c.log);
+        EXPECT_EQ(closes, c.closes);
+        EXPECT_EQ(ui.pending(), 0u);
+        for (const auto& e : ui.entries()) {
+            if (e.kind == "Q") {
+                EXPECT_EQ(e.text, "Close of file : CUST not possible ! Try again ?");
+                EXPECT_EQ(e.title, "Network-Error !");
+            }
+        }
     }
 }
 
