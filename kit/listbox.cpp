@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "kit/widgets_qt.h"
+#include "os/ascii.h"
 
 namespace kit {
 
@@ -34,11 +35,7 @@ std::string TrimmedLower(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(' ');
-    std::string s = text.substr(first, last - first + 1);
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
+    return os::LowerAscii(text.substr(first, last - first + 1));
 }
 
 // The list's outer height once its rows fit whole: the space inside the frame rounded
