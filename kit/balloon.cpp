@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "kit/rt_state.h"
 #include "kit/tooltip.h"
 #include "kit/widgets_qt.h"
 
@@ -168,6 +169,8 @@ bool SETBALLOON(bool on) {
 }
 
 bool BalloonStyle() { return balloonSetting(); }
+
+void rt::ResetBalloonSetting() { balloonSetting() = false; }
 
 void AttachToolTip(QWidget* widget, const Tooltip& tooltip) {
     if (!widget) return;

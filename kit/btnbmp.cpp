@@ -43,6 +43,9 @@ struct TBtnBmp::Impl {
     bool Hot() const { return hover || pressed; }
     void RunAction();
     void Paint(QWidget& widget);
+    // The control's window, which paints from the fields above: declared last, so that
+    // it goes first.
+    std::unique_ptr<QWidget> widget;
 };
 
 namespace {
@@ -193,7 +196,8 @@ TBtnBmp::TBtnBmp(TDialog& dialog, const Settings& settings)
     impl_->settings = settings;
     impl_->picture = KeyedOut(ReadPictureFile(settings.pictureFile));
     impl_->layout = settings.layout == "LEFT" ? kLayoutLeft : 0;
-    auto* widget = new ButtonWidget(*impl_);
+    impl_->widget = std::make_unique<ButtonWidget>(*impl_);
+    QWidget* widget = impl_->widget.get();
     widget->setFont(FontOf(settings.font, WindowOf(dialog)->font()));
     impl_->textColour = FromQColor(WindowOf(dialog)->palette().color(QPalette::ButtonText));
     SetCore(MakeControlCore(dialog, widget, UnitsRule::Control, settings.at));
@@ -202,7 +206,7 @@ TBtnBmp::TBtnBmp(TDialog& dialog, const Settings& settings)
     dialog.core().mnemonics->Add(widget, QString::fromStdString(settings.caption), [impl] { impl->RunAction(); });
 }
 
-TBtnBmp::~TBtnBmp() { DestroyWidget(); }
+TBtnBmp::~TBtnBmp() = default;
 
 TBtnBmp* TBtnBmp::New(TDialog& dialog, const Settings& settings) {
     return dialog.Adopt(std::unique_ptr<TBtnBmp>(new TBtnBmp(dialog, settings)));

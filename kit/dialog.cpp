@@ -140,13 +140,10 @@ TDialog::TDialog(int top, int left, int bottom, int right, const std::string& ti
 
 TDialog::~TDialog() {
     controls_.clear();  // the controls' windows go before the dialog's
-    core_->kept.clear();
     core_->window.reset();
 }
 
 void TDialog::AdoptControl(std::unique_ptr<TControl> control) { controls_.push_back(std::move(control)); }
-
-void TDialog::Keep(std::shared_ptr<void> object) { core_->kept.push_back(std::move(object)); }
 
 int TDialog::Activate(const std::function<void(TDialog&)>& onInit, bool centred) {
     rt::KitDialogScope modal;
@@ -198,9 +195,6 @@ QWidget* WindowOf(const TDialog& dialog) { return dialog.core().window.get(); }
 TControl::TControl() = default;
 TControl::~TControl() = default;
 void TControl::SetCore(std::unique_ptr<Core> core) { core_ = std::move(core); }
-void TControl::DestroyWidget() {
-    if (core_) delete core_->widget.data();
-}
 
 void TControl::SetToolTip(const Tooltip& tooltip) { AttachToolTip(core_->widget, tooltip); }
 

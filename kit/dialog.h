@@ -6,7 +6,8 @@
 // dialog and runs its modal loop until `End`.
 //
 // The dialog owns its controls: each control's `New` returns a pointer that stays
-// valid until the TDialog is destroyed.
+// valid until the TDialog is destroyed. A control owns its window, which sits in the
+// dialog's window for placement only; the controls go before the dialog's window.
 #pragma once
 
 #include <functional>
@@ -55,9 +56,6 @@ public:
 protected:
     TControl();
     void SetCore(std::unique_ptr<Core> core);
-    // Derived controls call this first in their destructor, so that their window goes
-    // while the state it paints from still exists.
-    void DestroyWidget();
     // Called by Activate, in creation order, before the on-init callback.
     virtual void OnDialogInit() {}
 
@@ -107,8 +105,8 @@ public:
         return raw;
     }
 
-    // Keeps an object that belongs to the dialog (a radio group) until it is destroyed.
-    void Keep(std::shared_ptr<void> object);
+    // Its controls, in creation order.
+    const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
 
     struct Core;
     Core& core() const { return *core_; }

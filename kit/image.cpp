@@ -16,6 +16,9 @@ struct TImage::Impl {
         const QImage image = ImageOf(bitmap);
         shown = settings.lTransparent ? KeyedOut(image) : image;
     }
+    // The control's window, which paints from the fields above: declared last, so that
+    // it goes first. Null for a picture without a window.
+    std::unique_ptr<QWidget> widget;
 };
 
 namespace {
@@ -43,13 +46,14 @@ TImage::TImage(TDialog* dialog, const Settings& settings) : impl_(std::make_uniq
     if (!settings.resource.empty()) impl_->bitmap = BitmapFromImage(FindResourceBitmap(settings.resource));
     impl_->Prepare();
     if (dialog) {
-        SetCore(MakeControlCore(*dialog, new ImageWidget(*impl_), UnitsRule::Control, settings.at));
+        impl_->widget = std::make_unique<ImageWidget>(*impl_);
+        SetCore(MakeControlCore(*dialog, impl_->widget.get(), UnitsRule::Control, settings.at));
     } else {
         SetCore(std::make_unique<TControl::Core>());
     }
 }
 
-TImage::~TImage() { DestroyWidget(); }
+TImage::~TImage() = default;
 
 TImage* TImage::New(TDialog& dialog, const Settings& settings) {
     return dialog.Adopt(std::unique_ptr<TImage>(new TImage(&dialog, settings)));

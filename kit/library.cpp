@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <stdexcept>
 
+#include "kit/rt_state.h"
+#include "os/ascii.h"
 #include "os/path_mapping.h"
 #include "os/program_folder.h"
 #include "os/shared_object.h"
@@ -24,7 +25,7 @@ struct Module {
 
 struct LibraryTable {
     std::map<long, Module> modules;
-    long nextHandle = 33;  // Windows reads 32 and below as load errors
+    long nextHandle = 33;  // callers treat 1 ... 32 as a failed load
 };
 
 LibraryTable& table() {
@@ -32,15 +33,8 @@ LibraryTable& table() {
     return t;
 }
 
-std::string lowerAscii(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string baseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+// How a bare name finds a loaded module again: its base name, case ignored.
+std::string bareNameKey(const std::string& path) { return os::LowerAscii(std::string(os::BaseName(path))); }
 
 long share(long handle) {
     ++table().modules.at(handle).references;
@@ -48,7 +42,7 @@ long share(long handle) {
 }
 
 long findByBaseName(const std::string& name) {
-    const std::string key = lowerAscii(baseName(name));
+    const std::string key = bareNameKey(name);
     for (const auto& [handle, module] : table().modules)
         if (module.baseKey == key) return handle;
     return 0;
@@ -108,7 +102,7 @@ long LOADLIBRARY(const std::string& name) {
     }
     auto& t = table();
     const long handle = t.nextHandle++;
-    t.modules[handle] = Module{dl, file, lowerAscii(baseName(file)), 1};
+    t.modules[handle] = Module{dl, file, bareNameKey(file), 1};
     return handle;
 }
 
@@ -121,6 +115,13 @@ bool FREELIBRARY(long handle) {
         modules.erase(it);
     }
     return true;
+}
+
+int rt::LoadedLibraryCount() { return static_cast<int>(table().modules.size()); }
+
+void rt::ReleaseEveryLibrary() {
+    for (const auto& [handle, module] : table().modules) dlclose(module.dl);
+    table().modules.clear();
 }
 
 DllCall GETPROCADD(long handle, const std::string& name, bool calleeCleans, int resultKind,

@@ -26,7 +26,7 @@ inline constexpr int kDllInt32Param = 7;  // parameter: 32-bit integer taken fro
 // it is called.
 struct DllCall {
     void* address = nullptr;
-    bool calleeCleans = true;  // the Windows stdcall flag; x86-64 Linux has one convention
+    bool calleeCleans = true;  // accepted for callers that name it; x86-64 has one calling convention
     int resultKind = kDllInt32;
     std::vector<int> paramKinds{kDllInt32Param};
 };

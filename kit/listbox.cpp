@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "kit/widgets_qt.h"
+#include "os/ascii.h"
 
 namespace kit {
 
@@ -26,6 +27,9 @@ struct TListBox::Impl {
         if (settings.value.set) settings.value.set(settings.items[row]);
         if (settings.bChange) settings.bChange();
     }
+    // The control's window, which paints from the fields above: declared last, so that
+    // it goes first.
+    std::unique_ptr<QWidget> widget;
 };
 
 namespace {
@@ -34,11 +38,7 @@ std::string TrimmedLower(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(' ');
-    std::string s = text.substr(first, last - first + 1);
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
+    return os::LowerAscii(text.substr(first, last - first + 1));
 }
 
 // The list's outer height once its rows fit whole: the space inside the frame rounded
@@ -110,7 +110,8 @@ private:
 TListBox::TListBox(TDialog& dialog, const Settings& settings) : impl_(std::make_unique<Impl>()) {
     Impl& impl = *impl_;
     impl.settings = settings;
-    auto* list = new ListWidget(impl);
+    impl.widget = std::make_unique<ListWidget>(impl);
+    auto* list = static_cast<ListWidget*>(impl.widget.get());
     impl.list = list;
     list->setFont(FontOf(settings.font, WindowOf(dialog)->font()));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -145,7 +146,7 @@ TListBox::TListBox(TDialog& dialog, const Settings& settings) : impl_(std::make_
     dialog.core().mnemonics->TakesTypedText(list);  // a typed letter finds an item
 }
 
-TListBox::~TListBox() { DestroyWidget(); }
+TListBox::~TListBox() = default;
 
 TListBox* TListBox::New(TDialog& dialog, const Settings& settings) {
     return dialog.Adopt(std::unique_ptr<TListBox>(new TListBox(dialog, settings)));

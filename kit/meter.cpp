@@ -42,6 +42,9 @@ struct TMeterEx::Impl {
         p.setPen(QPen(Qt::black, 1));
         p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), r, r);
     }
+    // The control's window, which paints from the fields above: declared last, so that
+    // it goes first.
+    std::unique_ptr<QWidget> widget;
 };
 
 namespace {
@@ -67,13 +70,14 @@ QRegion RoundedWindow(int width, int height, int radius) {
 
 TMeterEx::TMeterEx(TDialog& dialog, const Settings& settings) : impl_(std::make_unique<Impl>()) {
     impl_->settings = settings;
-    auto* widget = new MeterWidget(*impl_);
+    impl_->widget = std::make_unique<MeterWidget>(*impl_);
+    QWidget* widget = impl_->widget.get();
     SetCore(MakeControlCore(dialog, widget, UnitsRule::Control, settings.at));
     if (settings.lRound) widget->setMask(RoundedWindow(widget->width(), widget->height(), settings.nRound));
     impl_->shownRight = impl_->BarRight(ScreenRect().width);
 }
 
-TMeterEx::~TMeterEx() { DestroyWidget(); }
+TMeterEx::~TMeterEx() = default;
 
 TMeterEx* TMeterEx::New(TDialog& dialog, const Settings& settings) {
     return dialog.Adopt(std::unique_ptr<TMeterEx>(new TMeterEx(dialog, settings)));

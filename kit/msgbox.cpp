@@ -34,8 +34,6 @@ void NMSGBOX(const std::string& text, const std::string& title) {
     showBox(QMessageBox::Warning, text, title, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void MSGALERT(const std::string& text, const std::string& title) {
-    showBox(QMessageBox::Warning, text, title, QMessageBox::Ok, QMessageBox::Ok);
-}
+void MSGALERT(const std::string& text, const std::string& title) { NMSGBOX(text, title); }
 
 }  // namespace kit

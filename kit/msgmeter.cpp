@@ -9,25 +9,31 @@
 namespace kit {
 namespace {
 
-bool* currentCancelFlag = nullptr;  // the running MSGMETER's "&Cancel" flag
-
-// "&Cancel": raises the flag and nothing else.
+// "&Cancel": raises its flag and nothing else.
 class CancelButton : public TControl {
 public:
-    CancelButton(TDialog& dialog, bool& cancelled) {
-        auto* button = new QPushButton(QStringLiteral("&Cancel"));
-        button->setAutoDefault(false);
-        QObject::connect(button, &QPushButton::clicked, button, [&cancelled] { cancelled = true; });
-        SetCore(MakeControlCore(dialog, button, UnitsRule::Control, {38, 65, 40, 12}));
+    explicit CancelButton(TDialog& dialog) : button_(std::make_unique<QPushButton>(QStringLiteral("&Cancel"))) {
+        button_->setAutoDefault(false);
+        QObject::connect(button_.get(), &QPushButton::clicked, button_.get(), [this] { pressed_ = true; });
+        SetCore(MakeControlCore(dialog, button_.get(), UnitsRule::Control, {38, 65, 40, 12}));
     }
-    ~CancelButton() override { DestroyWidget(); }
+    bool Pressed() const { return pressed_; }
+
+private:
+    bool pressed_ = false;
+    std::unique_ptr<QPushButton> button_;  // last: goes first
 };
+
+const CancelButton* CancelOf(const TDialog& dialog) {
+    for (const auto& control : dialog.Controls())
+        if (const auto* cancel = dynamic_cast<const CancelButton*>(control.get())) return cancel;
+    return nullptr;
+}
 
 }  // namespace
 
 bool MSGMETER(const std::function<void(TMeterEx& meter, TSay& text)>& callback, const std::string& text,
               const std::string& title) {
-    bool cancelled = false;
     long value = 0;
     TDialog dialog(0, 0, 119, 339, title);
 
@@ -43,14 +49,7 @@ bool MSGMETER(const std::function<void(TMeterEx& meter, TSay& text)>& callback, 
     bar.nTotal = 10;
     TMeterEx* meter = TMeterEx::New(dialog, bar);
 
-    dialog.Adopt(std::make_unique<CancelButton>(dialog, cancelled));
-
-    bool* outerFlag = currentCancelFlag;
-    currentCancelFlag = &cancelled;
-    struct Restore {
-        bool* outer;
-        ~Restore() { currentCancelFlag = outer; }
-    } restore{outerFlag};
+    const CancelButton* cancel = dialog.Adopt(std::make_unique<CancelButton>(dialog));
 
     dialog.Activate([&](TDialog& self) {
         QTimer::singleShot(0, WindowOf(self), [&] {
@@ -65,9 +64,12 @@ bool MSGMETER(const std::function<void(TMeterEx& meter, TSay& text)>& callback, 
             self.End();
         });
     });
-    return cancelled;
+    return cancel->Pressed();
 }
 
-bool MeterCancelled() { return currentCancelFlag != nullptr && *currentCancelFlag; }
+bool MeterCancelled(const TMeterEx& meter) {
+    const CancelButton* cancel = CancelOf(meter.Dialog());
+    return cancel != nullptr && cancel->Pressed();
+}
 
 }  // namespace kit

@@ -12,12 +12,13 @@ namespace kit {
 // Shows the dialog centred over the active window (or the screen), runs `callback`
 // once with its meter (nTotal 10 until changed, value 0) and its text control after
 // the dialog has been painted for the first time, and closes it when the callback
-// returns. "&Cancel" only raises the flag that MeterCancelled() reads and does not
-// close the dialog. Returns whether "&Cancel" was pressed.
+// returns. "&Cancel" only raises the flag that MeterCancelled reads and does not close
+// the dialog. Returns whether "&Cancel" was pressed.
 bool MSGMETER(const std::function<void(TMeterEx& meter, TSay& text)>& callback,
               const std::string& text, const std::string& title = "Please, wait");
 
-// True while a MSGMETER runs and its "&Cancel" has been pressed.
-bool MeterCancelled();
+// True when "&Cancel" of the wait dialog holding `meter` has been pressed; false for a
+// meter of any other dialog.
+bool MeterCancelled(const TMeterEx& meter);
 
 }  // namespace kit

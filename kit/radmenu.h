@@ -18,6 +18,9 @@
 
 namespace kit {
 
+class TRadMenu;
+
+// A radio button of a TRadMenu; owned by its group.
 class TRadio : public TControl {
 public:
     void SetTransparent(bool lTransparent);
@@ -36,7 +39,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-class TRadMenu {
+// The group: a control of the dialog without a window of its own; its place on screen
+// is the union of its items'.
+class TRadMenu : public TControl {
 public:
     struct Settings {
         Placement at;  // the first item's place; the others follow at.height apart
@@ -47,22 +52,24 @@ public:
         bool l3D = true;
     };
 
-    // The group and its radios belong to the dialog.
+    // The group belongs to the dialog, its radios to the group.
     static TRadMenu* New(TDialog& dialog, const Settings& settings);
 
     // `aItems`: the radio buttons, in order.
-    const std::vector<TRadio*>& aItems() const { return items_; }
+    const std::vector<TRadio*>& aItems() const;
     int Checked() const;  // 1-based; 0 when none
     // Checks item `position` as the user would.
     void Select(int position);
 
     struct Impl;
-    ~TRadMenu();
+    ~TRadMenu() override;
+
+protected:
+    void OnDialogInit() override;  // checks the item at the bound position
 
 private:
-    TRadMenu() = default;
-    std::vector<TRadio*> items_;
-    std::shared_ptr<Impl> impl_;
+    TRadMenu(TDialog& dialog, const Settings& settings);
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 
 #include "kit/library.h"
 #include "kit/rt_resources.h"
+#include "kit/rt_state.h"
 
 namespace kit {
 namespace {
@@ -39,6 +40,8 @@ void FREERESOURCES() {
 }
 
 void SetResourceExports(ResourceExports exports) { module().exports = std::move(exports); }
+
+int rt::ResourceLibraryCount() { return static_cast<int>(module().loaded.size()); }
 
 long rt::CurrentResourceModule() { return module().current; }
 const ResourceExports& rt::CurrentResourceExports() { return module().exports; }

@@ -6,6 +6,7 @@
 
 #include "kit/resources.h"
 #include "kit/rt_display.h"
+#include "kit/rt_state.h"
 
 namespace kit::rt {
 namespace {
@@ -60,6 +61,15 @@ void EndProgram(int exitCode) {
     RunEndRoutines();
     std::fflush(nullptr);
     std::exit(exitCode);
+}
+
+bool HasEndRoutine() { return static_cast<bool>(state().atEnd); }
+
+void ResetApplicationState() {
+    auto& s = state();
+    s.atEnd = nullptr;
+    s.kitDialogs = 0;
+    s.ending = false;
 }
 
 int KitDialogDepth() { return state().kitDialogs; }

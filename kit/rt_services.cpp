@@ -1,4 +1,4 @@
-// The small platform services the program calls by name (files, time, user, paths).
+// The small system services the program calls by name (files, time, user, paths).
 #include <pwd.h>
 #include <sys/types.h>
 #include <time.h>
@@ -8,7 +8,6 @@
 #include <QEvent>
 #include <QObject>
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <thread>
 #include <vector>

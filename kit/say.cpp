@@ -19,6 +19,9 @@ struct TSay::Impl {
         p.drawText(widget.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
                    QString::fromStdString(settings.text));
     }
+    // The control's window, which paints from the fields above: declared last, so that
+    // it goes first.
+    std::unique_ptr<QWidget> widget;
 };
 
 namespace {
@@ -48,7 +51,8 @@ int TSay::TextWidth(const TFont& font, const std::string& text) {
 
 TSay::TSay(TDialog& dialog, const Settings& settings) : impl_(std::make_unique<Impl>()) {
     impl_->settings = settings;
-    auto* widget = new SayWidget(*impl_);
+    impl_->widget = std::make_unique<SayWidget>(*impl_);
+    QWidget* widget = impl_->widget.get();
     widget->setFont(FontOf(settings.font, WindowOf(dialog)->font()));
     Placement at = settings.at;
     if (at.width < 0) at.width = TextWidth(settings.font, settings.text);
@@ -57,7 +61,7 @@ TSay::TSay(TDialog& dialog, const Settings& settings) : impl_(std::make_unique<I
     dialog.core().mnemonics->Add(widget, QString::fromStdString(settings.text));  // moves the focus on
 }
 
-TSay::~TSay() { DestroyWidget(); }
+TSay::~TSay() = default;
 
 TSay* TSay::New(TDialog& dialog, const Settings& settings) {
     return dialog.Adopt(std::unique_ptr<TSay>(new TSay(dialog, settings)));

@@ -36,8 +36,6 @@ QColor ButtonFace() {
     return QApplication::palette().color(QPalette::Active, QPalette::Button);
 }
 
-TControl::Core::~Core() { delete widget.data(); }
-
 std::unique_ptr<TControl::Core> MakeControlCore(TDialog& dialog, QWidget* widget, UnitsRule rule,
                                                 const Placement& at) {
     return MakeControlCore(dialog, widget, DialogUnitsToPixels(rule, at));

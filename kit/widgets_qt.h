@@ -57,9 +57,11 @@ QColor ButtonFace();
 
 struct TControl::Core {
     TDialog* dialog = nullptr;
-    QPointer<QWidget> widget;  // owned; a child of the dialog's window
+    // The control's window, owned by the control (its Impl), placed as a child of the
+    // dialog's window for geometry only: the dialog destroys its controls before its
+    // window, so Qt never deletes it. Null for a control without a window of its own.
+    QWidget* widget = nullptr;
     PixelRect rect{};
-    ~Core();
 };
 
 // Shows the tooltip for `widget` when the pointer rests on it: a balloon drawn by the
@@ -77,7 +79,6 @@ struct TDialog::Core {
     std::string title;
     std::string iconName;
     PixelRect client{};
-    std::vector<std::shared_ptr<void>> kept;
     std::unique_ptr<MnemonicKeys> mnemonics;  // the access keys of its controls
     int actionDepth = 0;     // button actions of this dialog now running
     bool endPending = false;  // End asked for while an action ran

@@ -20,4 +20,6 @@ std::vector<std::string> CurrentCalls() {
     return {stack.rbegin(), stack.rend()};
 }
 
+void ClearCalls() { frames().clear(); }
+
 }  // namespace os

@@ -20,4 +20,7 @@ public:
 // Innermost first.
 std::vector<std::string> CurrentCalls();
 
+// Forgets every frame: for a test runner after a test that left one behind.
+void ClearCalls();
+
 }  // namespace os

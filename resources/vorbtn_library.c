@@ -25,6 +25,6 @@ VORBTN_EXPORT const unsigned char* vorbtn_find_resource(const char* name, int ki
   return NULL;
 }
 
-/* The registration export registers nothing on this platform: it gives its
-   argument back unchanged, so a caller sees exactly what it passed. */
+/* The registration export: the controls need no registration here, so it registers
+   nothing and gives its argument back unchanged; a caller sees exactly what it passed. */
 VORBTN_EXPORT int32_t BWCCRegister(int32_t handle) { return handle; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <filesystem>
 
 #include "app/program.h"
 #include "engine/engine.h"
@@ -20,8 +21,20 @@ int RunProgram(const std::function<void()>& main) {
     return app::RunProgram(1, argv, main);
 }
 
+// The error handler writes error.log in the current folder: a folder of the test's own.
+class InTempFolder {
+public:
+    InTempFolder() : before_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
+    ~InTempFolder() { std::filesystem::current_path(before_); }
+
+private:
+    engine_test::TempDir dir_;
+    std::filesystem::path before_;
+};
+
 TEST(Program, EngineErrorsGoToTheErrorDialogOnlyWhileItRuns) {
     app_test::EnsureApplication();
+    InTempFolder folder;
     QCoreApplication* const before = QCoreApplication::instance();
     testsupport::BoxAnswerer answerer({"&Default"});
     engine::Error e;

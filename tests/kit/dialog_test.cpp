@@ -196,6 +196,74 @@ TEST(Dialog, IconComesFromAFavoriteFileInTheCurrentFolderFirst) {
 }
 
 // One look at a dialog holding every control; also a check that every control paints.
+// One owner per window: each control's window goes once, with its control, before the
+// dialog's window; Qt's parent deletion never meets one (AddressSanitizer would see a
+// second delete). Run once without the modal loop and once after it.
+TEST(Dialog, EveryControlsWindowGoesOnceWithItsControlBeforeTheDialogsWindow) {
+    EnsureWidgetsApp();
+    for (const bool activated : {false, true}) {
+        SCOPED_TRACE(activated ? "after Activate" : "never activated");
+        int controlWindows = 0;
+        int gone = 0;
+        bool dialogWindowGone = false;
+        int goneBeforeDialogWindow = -1;
+        {
+            kit::TDialog dialog(0, 0, 460, 440, "owners");
+            long value = 3;
+            std::string chosen = "2";
+            int position = 2;
+            kit::TSay::Settings say;
+            say.text = "&Delay";
+            kit::TSay::New(dialog, say);
+            kit::TBtnBmp::Settings button;
+            button.at = {90, 50, 80, 25};
+            kit::TBtnBmp::New(dialog, button);
+            kit::TImage::Settings image;
+            image.at = {10, 60, 80, 80};
+            kit::TImage::New(dialog, image);
+            kit::TListBox::Settings list;
+            list.at = {10, 160, 40, 40};
+            list.items = {"1", "2"};
+            list.value = kit::Bind(chosen);
+            kit::TListBox::New(dialog, list);
+            kit::TMeterEx::Settings meter;
+            meter.at = {150, 10, 200, 12};
+            meter.value = kit::Bind(value);
+            meter.nTotal = 10;
+            kit::TMeterEx::New(dialog, meter);
+            kit::TRadMenu::Settings radio;
+            radio.at = {110, 155, 50, 10};
+            radio.items = {"Typ &1", "Typ &2", "Typ &3"};
+            radio.value = kit::Bind(position);
+            kit::TRadMenu* group = kit::TRadMenu::New(dialog, radio);
+
+            QWidget* window = kit::WindowOf(dialog);
+            QObject::connect(window, &QObject::destroyed, [&] {
+                dialogWindowGone = true;
+                goneBeforeDialogWindow = gone;
+            });
+            for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isWindow()) continue;
+                ++controlWindows;
+                QObject::connect(child, &QObject::destroyed, [&gone] { ++gone; });
+            }
+            EXPECT_EQ(controlWindows, 8);  // five controls and three radios; the group has none
+            EXPECT_EQ(kit::WidgetOf(*group), nullptr);
+            const kit::PixelRect first = group->aItems().front()->ScreenRect();
+            const kit::PixelRect last = group->aItems().back()->ScreenRect();
+            EXPECT_EQ(group->ScreenRect(),
+                      (kit::PixelRect{first.x, first.y, first.width, last.y + last.height - first.y}));
+            if (activated) {
+                RunShown(dialog, [](kit::TDialog& self) { self.End(); });
+                EXPECT_EQ(group->Checked(), 2);
+            }
+        }
+        EXPECT_EQ(gone, controlWindows);
+        EXPECT_TRUE(dialogWindowGone);
+        EXPECT_EQ(goneBeforeDialogWindow, controlWindows);
+    }
+}
+
 TEST(Dialog, SampleDialogWithEveryControlRunsAndPaints) {
     std::string images = std::string(VORPEX_DIST_DIR) + "/IMAGES";
     if (!std::filesystem::exists(images + "/Index.bmp")) images.clear();

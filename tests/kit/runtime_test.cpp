@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -67,10 +68,10 @@ TEST(Runtime, SecondsIsTheLocalTimeOfDay) {
     // Milliseconds as the fraction: a 30 ms sleep shows.
     const double before = kit::SECONDS();
     kit::SLEEP(30);
-    const double elapsed = kit::SECONDS() - before;
-    if (elapsed >= 0) {
-        EXPECT_GE(elapsed, 0.029);
-    }
+    double elapsed = kit::SECONDS() - before;
+    if (elapsed < 0) elapsed += 86400.0;  // the sleep spanned midnight
+    EXPECT_GE(elapsed, 0.029);
+    EXPECT_LT(elapsed, 5.0);
 }
 
 TEST(Runtime, ProgramFileAndUser) {
@@ -100,6 +101,10 @@ TEST(Runtime, SysRefreshReportsAQuitRequest) {
     QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
     EXPECT_FALSE(kit::SYSREFRESH());
     EXPECT_TRUE(kit::SYSREFRESH());
+    // Once handled, the request makes every later event loop return at once, until the
+    // application's own loop has run: run it once, so the next test's dialogs can run.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(WidgetsMsgMeter, CancelOnlyRaisesTheFlagAndTheDialogStaysUntilTheCallbackRe
     bool stillShown = false;
     bool flagSeen = false;
     const bool cancelled = kit::MSGMETER(
-        [&](kit::TMeterEx&, kit::TSay&) {
+        [&](kit::TMeterEx& meter, kit::TSay&) {
             QWidget* window = QApplication::activeModalWidget();
             ASSERT_NE(window, nullptr);
             QPushButton* cancel = nullptr;
@@ -64,17 +64,20 @@ TEST(WidgetsMsgMeter, CancelOnlyRaisesTheFlagAndTheDialogStaysUntilTheCallbackRe
                 if (button->text() == "&Cancel") cancel = button;
             }
             ASSERT_NE(cancel, nullptr);
-            EXPECT_FALSE(kit::MeterCancelled());
+            EXPECT_FALSE(kit::MeterCancelled(meter));
             cancel->click();
             kit::SYSREFRESH();
-            flagSeen = kit::MeterCancelled();
+            flagSeen = kit::MeterCancelled(meter);
             stillShown = window->isVisible();
         },
         "waiting", "Custom");
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(flagSeen);
     EXPECT_TRUE(stillShown);
-    EXPECT_FALSE(kit::MeterCancelled()) << "the flag belongs to the running wait dialog";
+    kit::TDialog other(0, 0, 100, 100, "other");
+    kit::TMeterEx::Settings bar;
+    bar.at = {10, 10, 40, 10};
+    EXPECT_FALSE(kit::MeterCancelled(*kit::TMeterEx::New(other, bar))) << "the flag belongs to the wait dialog";
 }
 
 }  // namespace
