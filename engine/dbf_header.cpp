@@ -6,6 +6,7 @@
 
 #include "engine/byte_order.h"
 #include "engine/failure.h"
+#include "os/ascii.h"
 
 namespace engine {
 namespace {
@@ -45,18 +46,11 @@ const char* badLength(const DbfField& f) {
     }
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 int DbfHeader::findField(const std::string& name) const {
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const std::string& f = fields[i].name;
-        if (f.size() == name.size() &&
-            std::equal(f.begin(), f.end(), name.begin(),
-                       [](char a, char b) { return upper(a) == upper(b); }))
-            return static_cast<int>(i);
-    }
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (os::EqualsIgnoringAsciiCase(fields[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 

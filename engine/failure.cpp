@@ -4,37 +4,66 @@
 
 namespace engine {
 namespace {
-[[noreturn]] void fail(std::string description, const std::string& file, std::string detail,
-                       int osCode = 0) {
+
+enum class Retry { Helps, Never };
+
+[[noreturn]] void fail(std::string description, const std::string& arg, std::string detail,
+                       Retry retry, int osCode = 0) {
     Error e;
     e.description = std::move(description);
-    e.args = {file};
+    e.args = {arg};
     e.detail = std::move(detail);
     e.osCode = osCode;
+    e.canRetry = retry == Retry::Helps;
+    e.canDefault = true;
+    throw Failure(std::move(e));
+}
+
+}  // namespace
+
+// A file fails because of what is on disk or how it is shared: another program may
+// change it, release it or put it back, so a retry can help.
+
+void FailNotATable(const std::string& file, const std::string& what) {
+    fail("File is not a table", file, what, Retry::Helps);
+}
+
+void FailDamagedIndex(const std::string& file, const std::string& what) {
+    fail("Index file is damaged", file, what, Retry::Helps);
+}
+
+void FailIo(const std::string& file, const std::string& what, int osCode) {
+    fail("I/O error", file, what + ": " + std::strerror(osCode), Retry::Helps, osCode);
+}
+
+void FailFileGone(const std::string& file) {
+    fail("File does not exist", file, "the file is gone", Retry::Helps, ENOENT);
+}
+
+// A call the engine cannot carry out as asked fails the same way every time.
+void FailArgument(const std::string& what, const std::string& arg) {
+    fail("Argument error", arg, what, Retry::Never);
+}
+
+// No table in the work area: the caller may open one meanwhile (Retry), or take the
+// call's default result.
+void FailNoTable() {
+    Error e;
+    e.description = "Workarea not in use";
     e.canRetry = true;
     e.canDefault = true;
     throw Failure(std::move(e));
 }
-}  // namespace
 
-void FailNotATable(const std::string& file, const std::string& what) {
-    fail("File is not a table", file, what);
-}
-
-void FailDamagedIndex(const std::string& file, const std::string& what) {
-    fail("Index file is damaged", file, what);
-}
-
-void FailIo(const std::string& file, const std::string& what, int osCode) {
-    fail("I/O error", file, what + ": " + std::strerror(osCode), osCode);
-}
-
-void FailFileGone(const std::string& file) {
-    fail("File does not exist", file, "the file is gone", ENOENT);
-}
-
-void FailArgument(const std::string& what, const std::string& arg) {
-    fail("Argument error", arg, what);
+// An alias not open: it may be opened meanwhile (Retry); there is no sensible default
+// for the area to select.
+void FailNoAlias(const std::string& alias) {
+    Error e;
+    e.description = "Alias does not exist";
+    e.args = {alias};
+    e.canRetry = true;
+    e.canDefault = false;
+    throw Failure(std::move(e));
 }
 
 }  // namespace engine

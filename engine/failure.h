@@ -20,11 +20,14 @@ private:
     Error error_;
 };
 
-// Shorthands for the failures the engine reports; `file` names the file concerned.
+// The failures the engine reports, each with whether a retry can help (see failure.cpp);
+// `file` names the file concerned.
 [[noreturn]] void FailNotATable(const std::string& file, const std::string& what);
 [[noreturn]] void FailDamagedIndex(const std::string& file, const std::string& what);
 [[noreturn]] void FailIo(const std::string& file, const std::string& what, int osCode);
 [[noreturn]] void FailFileGone(const std::string& file);
-[[noreturn]] void FailArgument(const std::string& what, const std::string& arg);
+[[noreturn]] void FailArgument(const std::string& what, const std::string& arg);  // never retried
+[[noreturn]] void FailNoTable();                             // no table in the work area
+[[noreturn]] void FailNoAlias(const std::string& alias);     // retry only
 
 }  // namespace engine

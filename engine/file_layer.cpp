@@ -72,6 +72,8 @@ FileLayer& Files() {
 
 FileLayer* SetFileLayer(FileLayer* layer) { return std::exchange(currentLayer(), layer); }
 
+bool FileLayerReplaced() { return currentLayer() != nullptr; }
+
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)) {}
 

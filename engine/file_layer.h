@@ -37,6 +37,7 @@ public:
 FileLayer& Files();
 // Installs `layer` (nullptr: the POSIX one again); returns the previous one.
 FileLayer* SetFileLayer(FileLayer* layer);
+bool FileLayerReplaced();  // a layer other than the POSIX one is installed
 
 // One open file: closes on destruction, turns failures into engine failures that name
 // the file. `name` is the path as shown in messages.

@@ -28,8 +28,4 @@ void GuardedVoid(const char* operation, Step&& step) {
     });
 }
 
-// The failures of the work-area functions.
-[[noreturn]] void FailNoTable();
-[[noreturn]] void FailNoAlias(const std::string& alias);
-
 }  // namespace engine

@@ -1,91 +1,57 @@
-// Tag creation (ORDCONDSET, ORDCREATE) and order selection (DBSETORDER).
+// The classic way to build a tag (ORDCONDSET, then ORDCREATE running the build loop
+// itself) and order selection (DBSETORDER).
 #include <algorithm>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/guarded.h"
-#include "engine/index_build.h"
-#include "os/path_mapping.h"
 #include "engine/work_area.h"
-#include "engine/work_area_index.h"
 
 namespace engine {
 namespace {
 
-std::string trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string checkedTagName(const std::string& tag) {
-    std::string name = UpperAscii(trimmed(tag));
-    if (name.empty() || name.size() > kTagNameLength)
-        FailArgument("a tag name has 1 to 10 characters", tag);
-    for (char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            FailArgument("a tag name holds letters, digits and underscores only", tag);
-    return name;
-}
-
-bool createOrder(WorkArea& wa, const std::string& bag, const std::string& tag,
-                 const std::string& keyExpr, bool unique, const OrderConditions& cond) {
-    std::string name = checkedTagName(tag);
-    if (unique) FailArgument("unique tags are not supported", tag);
-    std::string indexPath = wa.indexPath;
-    if (!bag.empty() && UpperAscii(os::OnDisk(ProductionIndexPath(bag))) != UpperAscii(indexPath) &&
-        UpperAscii(bag) != UpperAscii(indexPath.substr(indexPath.find_last_of('/') + 1)))
-        FailArgument("only the production index can hold new tags", bag);
-    int field = wa.table.header().findField(trimmed(keyExpr));
-    if (field < 0) FailArgument("the key must name a field of the table", keyExpr);
-    const DbfField& f = wa.table.header().fields[field];
-    if (f.type != 'C') FailArgument("the key field must be a character field", keyExpr);
-    if (f.length > kMaxKeyLength) FailArgument("the key field is longer than 240", keyExpr);
-
-    KeyCollection keys = CollectKeys(wa.table, f, cond);
-
-    if (!wa.index) {
-        auto index = std::make_unique<CdxIndex>();
-        if (index->create(os::OnDisk(indexPath), wa.table.shared()) == OpenOutcome::Refused)
-            FailArgument("the new index file is held by another program", indexPath);
-        wa.index = std::move(index);
+// The conditions stored for this ORDCREATE, taken so that they serve this call only,
+// also when it fails; without them, every record.
+OrderConditions takePending() {
+    WorkArea* wa = Areas().currentArea();
+    if (!wa || !wa->pendingConditions) {
+        OrderConditions everything;
+        everything.all = true;
+        return everything;
     }
-    wa.table.markProductionIndex();
-    wa.cursor.reset();
-    wa.index->writeTag(name, UpperAscii(trimmed(keyExpr)), f.length, keys.maxRecno,
-                       [&](TagBuilder& b) { keys.feed(b); });
-    if (keys.progressAfterWalk) cond.evalBlock();  // its result no longer matters
+    OrderConditions c = std::move(*wa->pendingConditions);
+    wa->pendingConditions.reset();
+    return c;
+}
 
-    const auto& tags = wa.index->tags();
-    auto it = std::find_if(tags.begin(), tags.end(), [&](const TagInfo& t) { return t.name == name; });
-    wa.order = static_cast<int>(it - tags.begin()) + 1;
-    GoTop(wa);
-    return true;
+// The start record counts with a while condition or when not all records are asked
+// for. `additive` needs nothing: only the production index is ever open, and it stays.
+OrderWalk walkOf(const OrderConditions& c) {
+    OrderWalk walk;
+    walk.startRecord = (c.whileBlock || !c.all) && c.startRecord > 0 ? c.startRecord : 1;
+    walk.whileBlock = c.whileBlock;
+    walk.every = c.evalBlock ? std::max(c.every, 1L) : 0;
+    return walk;
 }
 
 }  // namespace
 
 void ORDCONDSET(const OrderConditions& conditions) {
     GuardedVoid("ORDCONDSET", [&] {
-        WorkArea& wa = RequireArea();
-        wa.conditions = conditions;
-        wa.hasConditions = true;
+        if (conditions.descending) FailArgument("descending tags are not supported", "descending");
+        if (conditions.rest)
+            FailArgument("a build from the current record is not supported", "rest");
+        RequireArea().pendingConditions = conditions;
     });
 }
 
 bool ORDCREATE(const std::string& bagName, const std::string& tag, const std::string& keyExpr,
-               const std::function<std::string()>&, bool unique) {
-    // The stored conditions serve this call only, also when it fails.
-    OrderConditions cond;
-    if (WorkArea* wa = Areas().currentArea(); wa && wa->hasConditions) {
-        cond = std::move(wa->conditions);
-        wa->conditions = {};
-        wa->hasConditions = false;
-    } else {
-        cond.all = true;
-    }
-    return Guarded("ORDCREATE", false, [&] {
-        return createOrder(RequireArea(), bagName, tag, keyExpr, unique, cond);
-    });
+               const std::function<std::string()>& keyBlock, bool unique) {
+    const OrderConditions c = takePending();
+    OrderBuild build({bagName, tag, keyExpr, keyBlock, unique}, walkOf(c));
+    while (build.Next())
+        if (!c.evalBlock()) build.Stop();  // progress points come only with evalBlock
+    return build.Written();
 }
 
 void DBSETORDER(int n) {

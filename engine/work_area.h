@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/cdx_index.h"
@@ -24,21 +25,24 @@ struct WorkArea {
     std::unique_ptr<TagCursor> cursor;  // position in the controlling tag, when known
     uint32_t recno = 1;
     bool eof = true;
-    OrderConditions conditions;
-    bool hasConditions = false;
+    std::optional<OrderConditions> pendingConditions;  // for the next ORDCREATE only
 };
 
-// The process-wide work areas (the engine's own state, as the platform's engine keeps it).
+// The process-wide work areas: the engine's public functions act on one numbered set,
+// one of them current, as callers of this API expect.
+inline constexpr const char* kDefaultDriver = "DBFCDX";  // the only driver known
+
 struct WorkAreas {
     std::vector<std::unique_ptr<WorkArea>> areas;  // index = area number - 1; null = free
     int current = 1;
     bool netErr = false;
-    std::string defaultDriver = "DBFCDX";
+    std::string defaultDriver = kDefaultDriver;
 
     WorkArea* at(int area);
     WorkArea* currentArea() { return at(current); }
     int lowestFree() const;
     int findAlias(const std::string& alias) const;  // area number, 0 when none
+    bool isOpen(const WorkArea* area) const;        // still one of the open areas
     void close(int area);
 };
 
@@ -46,8 +50,5 @@ WorkAreas& Areas();
 
 // The current work area's table; fails with "Workarea not in use" when none is open.
 WorkArea& RequireArea();
-
-// Upper-cases ASCII letters.
-std::string UpperAscii(std::string s);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/guarded.h"
+#include "os/ascii.h"
 #include "os/path_mapping.h"
 #include "engine/work_area.h"
 #include "engine/work_area_index.h"
@@ -12,12 +13,6 @@ namespace engine {
 WorkAreas& Areas() {
     static WorkAreas areas;
     return areas;
-}
-
-std::string UpperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 WorkArea* WorkAreas::at(int area) {
@@ -32,33 +27,21 @@ int WorkAreas::lowestFree() const {
 }
 
 int WorkAreas::findAlias(const std::string& alias) const {
-    std::string wanted = UpperAscii(alias);
+    std::string wanted = os::UpperAscii(alias);
     for (size_t i = 0; i < areas.size(); ++i)
         if (areas[i] && areas[i]->alias == wanted) return static_cast<int>(i) + 1;
     return 0;
+}
+
+bool WorkAreas::isOpen(const WorkArea* area) const {
+    return area && std::any_of(areas.begin(), areas.end(),
+                               [&](const auto& a) { return a.get() == area; });
 }
 
 void WorkAreas::close(int area) {
     if (area < 1 || static_cast<size_t>(area) > areas.size()) return;
     areas[area - 1].reset();  // closing the files releases every lock of these opens
     while (!areas.empty() && !areas.back()) areas.pop_back();
-}
-
-void FailNoTable() {
-    Error e;
-    e.description = "Workarea not in use";
-    e.canRetry = true;
-    e.canDefault = true;
-    throw Failure(std::move(e));
-}
-
-void FailNoAlias(const std::string& alias) {
-    Error e;
-    e.description = "Alias does not exist";
-    e.args = {alias};
-    e.canRetry = true;
-    e.canDefault = false;
-    throw Failure(std::move(e));
 }
 
 WorkArea& RequireArea() {
@@ -69,34 +52,29 @@ WorkArea& RequireArea() {
 
 namespace {
 
-std::string baseName(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A table name without extension gets ".dbf", as the platform's engine does.
+// A table named without an extension is a .dbf file, so that callers may name the
+// table as they name its alias.
 std::string withTableExtension(const std::string& file) {
-    if (baseName(file).find('.') == std::string::npos) return file + ".dbf";
+    if (os::BaseName(file).find('.') == std::string_view::npos) return file + ".dbf";
     return file;
 }
 
 std::string aliasFromPath(const std::string& path) {
-    std::string name = baseName(path);
-    size_t dot = name.find('.');
-    return UpperAscii(dot == std::string::npos ? name : name.substr(0, dot));
+    std::string_view name = os::BaseName(path);
+    return os::UpperAscii(std::string(name.substr(0, name.find('.'))));
 }
 
 bool openTable(bool newArea, const std::string& driver, const std::string& file,
                const std::string& alias, bool shared, bool readOnly) {
     WorkAreas& wa = Areas();
-    if (!driver.empty() && UpperAscii(driver) != wa.defaultDriver && UpperAscii(driver) != "DBFCDX")
+    if (!driver.empty() && os::UpperAscii(driver) != kDefaultDriver)
         FailArgument("unknown table driver", driver);
     if (readOnly) FailArgument("read-only opens are not supported", file);
     if (file.empty()) FailArgument("no table file named", file);
 
     const std::string given = withTableExtension(file);
     std::string path = os::OnDisk(given);
-    std::string name = alias.empty() ? aliasFromPath(path) : UpperAscii(alias);
+    std::string name = alias.empty() ? aliasFromPath(path) : os::UpperAscii(alias);
     int area = newArea ? wa.lowestFree() : wa.current;
     if (!newArea) wa.close(area);  // its table goes first, as it could refuse the new open
     int holder = wa.findAlias(name);
@@ -124,8 +102,8 @@ bool openTable(bool newArea, const std::string& driver, const std::string& file,
 
 void RDDSETDEFAULT(const std::string& driver) {
     GuardedVoid("RDDSETDEFAULT", [&] {
-        if (UpperAscii(driver) != "DBFCDX") FailArgument("unknown table driver", driver);
-        Areas().defaultDriver = UpperAscii(driver);
+        if (os::UpperAscii(driver) != kDefaultDriver) FailArgument("unknown table driver", driver);
+        Areas().defaultDriver = os::UpperAscii(driver);
     });
 }
 

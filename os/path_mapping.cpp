@@ -6,14 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "os/ascii.h"
 #include "os/program_folder.h"
 
 namespace os {
 namespace {
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
-}
 
 bool present(const std::string& path) {
     struct stat st;
@@ -33,7 +30,7 @@ std::string onlyMatch(const std::string& folder, const std::string& name) {
     std::string found;
     int matches = 0;
     while (const dirent* e = ::readdir(dir.get())) {
-        if (sameIgnoringCase(e->d_name, name)) {
+        if (EqualsIgnoringAsciiCase(e->d_name, name)) {
             found = e->d_name;
             ++matches;
         }

@@ -18,10 +18,4 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 }  // namespace os

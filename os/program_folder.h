@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "os/ascii.h"  // UpperAscii, with which callers compare the folder's text
+
 namespace os {
 
 // The full path of the running executable (/proc/self/exe), its exact bytes; empty
@@ -11,9 +13,5 @@ std::string ProgramFile();
 
 // The folder of ProgramFile(), ending in '/'; empty when unknown.
 std::string ProgramFolder();
-
-// Upper-cases the ASCII letters only, whatever the locale, so that the text keeps its
-// length and every other byte.
-std::string UpperAscii(std::string text);
 
 }  // namespace os

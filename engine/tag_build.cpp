@@ -1,0 +1,160 @@
+#include "engine/tag_build.h"
+
+#include <algorithm>
+
+#include "engine/failure.h"
+#include "engine/tag_builder.h"
+#include "engine/work_area_index.h"
+#include "os/ascii.h"
+#include "os/path_mapping.h"
+
+namespace engine {
+namespace {
+
+constexpr size_t kReadChunk = 1 << 20;
+
+std::string trimmed(const std::string& s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string checkedTagName(const std::string& tag) {
+    std::string name = os::UpperAscii(trimmed(tag));
+    if (name.empty() || name.size() > kTagNameLength)
+        FailArgument("a tag name has 1 to 10 characters", tag);
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            FailArgument("a tag name holds letters, digits and underscores only", tag);
+    return name;
+}
+
+// The bag names the production index: as a path (mapped to the disk as the index
+// path was) or by its file name alone.
+bool namesProductionIndex(const std::string& bag, const std::string& indexPath) {
+    return bag.empty() ||
+           os::EqualsIgnoringAsciiCase(os::OnDisk(ProductionIndexPath(bag)), indexPath) ||
+           os::EqualsIgnoringAsciiCase(bag, os::BaseName(indexPath));
+}
+
+// Sets the work area on a record for a call and puts it back afterwards.
+class RecordVisit {
+public:
+    RecordVisit(WorkArea& wa, uint32_t recno) : wa_(wa), recno_(wa.recno), eof_(wa.eof) {
+        wa.recno = recno;
+        wa.eof = false;
+    }
+    ~RecordVisit() {
+        wa_.recno = recno_;
+        wa_.eof = eof_;
+    }
+    RecordVisit(const RecordVisit&) = delete;
+    RecordVisit& operator=(const RecordVisit&) = delete;
+
+private:
+    WorkArea& wa_;
+    uint32_t recno_;
+    bool eof_;
+};
+
+}  // namespace
+
+TagBuild::TagBuild(WorkArea& wa, const OrderSpec& spec, const OrderWalk& walk)
+    : wa_(wa), keyBlock_(spec.keyBlock), whileBlock_(walk.whileBlock) {
+    name_ = checkedTagName(spec.tag);
+    if (spec.unique) FailArgument("unique tags are not supported", spec.tag);
+    if (!namesProductionIndex(spec.bag, wa.indexPath))
+        FailArgument("only the production index can hold new tags", spec.bag);
+    const DbfHeader& header = wa.table.header();
+    int field = header.findField(trimmed(spec.keyExpr));
+    if (field < 0) FailArgument("the key must name a field of the table", spec.keyExpr);
+    field_ = &header.fields[field];
+    if (field_->type != 'C') FailArgument("the key field must be a character field", spec.keyExpr);
+    if (field_->length > kMaxKeyLength)
+        FailArgument("the key field is longer than 240", spec.keyExpr);
+    keyExpr_ = os::UpperAscii(trimmed(spec.keyExpr));
+    givenKeyExpr_ = spec.keyExpr;
+    keyChecked_ = !keyBlock_;
+
+    count_ = wa.table.recordCount();
+    recno_ = std::max<uint32_t>(walk.startRecord, 1);
+    sorter_ = std::make_unique<KeySorter>(field_->length, kSortMemoryBudget, std::string{}, count_);
+    const size_t recordLength = header.recordLength;
+    chunk_.resize(std::max<size_t>(kReadChunk / recordLength, 1) * recordLength);
+}
+
+TagBuild::~TagBuild() = default;
+
+uint32_t TagBuild::feed(uint32_t records) {
+    const size_t recordLength = wa_.table.header().recordLength;
+    uint32_t visited = 0;
+    while (visited < records && !atEnd()) {
+        if (recno_ < chunkFirst_ || recno_ >= chunkFirst_ + chunkRecords_) {
+            const uint32_t perChunk = static_cast<uint32_t>(chunk_.size() / recordLength);
+            chunkFirst_ = recno_;
+            chunkRecords_ = wa_.table.readRecords(
+                recno_, std::min<uint32_t>(perChunk, count_ - recno_ + 1), chunk_.data());
+            if (chunkRecords_ == 0) {  // the file shrank meanwhile
+                ended_ = true;
+                break;
+            }
+        }
+        const uint32_t n =
+            std::min<uint32_t>(chunkFirst_ + chunkRecords_ - recno_, records - visited);
+        const uint8_t* key =
+            chunk_.data() + size_t(recno_ - chunkFirst_) * recordLength + field_->offset;
+        if (n > 0) reached_ = true;
+        if (!whileBlock_ && keyChecked_) {  // the plain walk: nothing to ask per record
+            for (uint32_t i = 0; i < n; ++i, key += recordLength) sorter_->add(key, recno_ + i);
+            recno_ += n;
+            visited += n;
+            continue;
+        }
+        for (uint32_t i = 0; i < n; ++i, key += recordLength) {
+            ++visited;
+            if (whileBlock_ && !whileBlock_()) {
+                ended_ = true;
+                return visited;
+            }
+            if (!keyChecked_) checkKeyBlock(recno_, key);
+            sorter_->add(key, recno_++);
+        }
+    }
+    return visited;
+}
+
+void TagBuild::checkKeyBlock(uint32_t recno, const uint8_t* key) {
+    keyChecked_ = true;
+    std::string given;
+    {
+        RecordVisit visit(wa_, recno);
+        given = keyBlock_();
+    }
+    if (given != std::string(reinterpret_cast<const char*>(key), field_->length))
+        FailArgument("the key block does not give the bytes of the key field", givenKeyExpr_);
+}
+
+void TagBuild::finish() {
+    sorter_->finish();
+    if (!wa_.index) {
+        auto index = std::make_unique<CdxIndex>();
+        if (index->create(os::OnDisk(wa_.indexPath), wa_.table.shared()) == OpenOutcome::Refused)
+            FailArgument("the new index file is held by another program", wa_.indexPath);
+        wa_.index = std::move(index);
+    }
+    wa_.table.markProductionIndex();
+    wa_.cursor.reset();
+    wa_.index->writeTag(name_, keyExpr_, field_->length, std::max<uint32_t>(count_, 1),
+                        [&](TagBuilder& builder) {
+                            const uint8_t* key;
+                            uint32_t recno;
+                            while (sorter_->next(key, recno)) builder.add(key, recno);
+                        });
+    const auto& tags = wa_.index->tags();
+    auto it = std::find_if(tags.begin(), tags.end(),
+                           [&](const TagInfo& t) { return t.name == name_; });
+    wa_.order = static_cast<int>(it - tags.begin()) + 1;
+    GoTop(wa_);
+}
+
+}  // namespace engine

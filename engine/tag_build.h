@@ -1,0 +1,66 @@
+// One tag build over the current table of a work area, taken in steps.
+//
+// The constructor checks the arguments. Feed visits records in record order from the
+// start record; for each it asks the while-callback (false ends the walk, that record
+// unkeyed) and then adds the key, the field's bytes at full width, deleted records
+// too. Finish writes the tag: the index is created when missing, the table's header
+// marks its production index, the tag replaces a same-named one, becomes the
+// controlling order and the table stands at its top. A build not finished leaves the
+// files as they were; its sort runs are removed with it.
+//
+// Failures are thrown as Failure; the caller (OrderBuild) routes them to the error seam.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/dbf_table.h"
+#include "engine/engine.h"
+#include "engine/key_sorter.h"
+#include "engine/work_area.h"
+
+namespace engine {
+
+// Memory for sorting keys; past it, sorted runs go to temporary files.
+constexpr size_t kSortMemoryBudget = 64u << 20;
+
+class TagBuild {
+public:
+    TagBuild(WorkArea& wa, const OrderSpec& spec, const OrderWalk& walk);
+    ~TagBuild();
+    TagBuild(const TagBuild&) = delete;
+    TagBuild& operator=(const TagBuild&) = delete;
+
+    WorkArea& area() const { return wa_; }
+    bool atEnd() const { return ended_ || recno_ > count_; }  // nothing left to visit
+    bool reached() const { return reached_; }  // the walk came to at least one record
+    // Visits up to `records` records; returns how many it visited.
+    uint32_t feed(uint32_t records);
+    // Ends the walk before the next record (the keys so far stay).
+    void stop() { ended_ = true; }
+    void finish();
+
+private:
+    const uint8_t* record(uint32_t recno);  // the buffered record, read in large chunks
+    void checkKeyBlock(uint32_t recno, const uint8_t* key);
+
+    WorkArea& wa_;
+    std::string name_;      // the tag's name, upper case
+    std::string keyExpr_;   // as written in the tag header
+    std::string givenKeyExpr_;  // as the caller wrote it, for messages
+    const DbfField* field_ = nullptr;
+    std::function<std::string()> keyBlock_;
+    std::function<bool()> whileBlock_;
+    std::unique_ptr<KeySorter> sorter_;
+    uint32_t count_ = 0;    // records when the build began
+    uint32_t recno_ = 1;    // the next record to visit
+    bool ended_ = false;
+    bool reached_ = false;
+    bool keyChecked_ = false;
+    std::vector<uint8_t> chunk_;
+    uint32_t chunkFirst_ = 0, chunkRecords_ = 0;
+};
+
+}  // namespace engine
