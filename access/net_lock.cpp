@@ -6,7 +6,7 @@
 #include "access/net_access.h"
 #include "access/text_util.h"
 #include "engine/engine.h"
-#include "kit/call_trace.h"
+#include "os/call_trace.h"
 
 namespace netaccess {
 namespace {
@@ -45,7 +45,7 @@ bool lockWithTries(AccessUi& ui, int nTries, const std::function<bool()>& tryLoc
 }  // namespace
 
 bool NET_RLOCK(AccessUi& ui, int nTries, double nSeconds) {
-    kit::CallFrame frame("NET_RLOCK");
+    os::CallFrame frame("NET_RLOCK");
     return lockWithTries(
         ui, nTries, [] { return engine::RLOCK(); },
         [&ui, nSeconds](int triesOfSeries, int left) {
@@ -55,7 +55,7 @@ bool NET_RLOCK(AccessUi& ui, int nTries, double nSeconds) {
 }
 
 bool NET_FLOCK(AccessUi& ui, int nTries) {
-    kit::CallFrame frame("NET_FLOCK");
+    os::CallFrame frame("NET_FLOCK");
     const std::string name = UpperCase(engine::DBF());
     return lockWithTries(
         ui, nTries, [] { return engine::FLOCK(); }, [](int, int) {},
@@ -64,7 +64,7 @@ bool NET_FLOCK(AccessUi& ui, int nTries) {
 }
 
 void NET_ULOCK() {
-    kit::CallFrame frame("NET_ULOCK");
+    os::CallFrame frame("NET_ULOCK");
     if (!engine::FIELDNAME(1).empty()) engine::DBUNLOCK();
 }
 

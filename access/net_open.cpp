@@ -7,7 +7,7 @@
 #include "access/net_access.h"
 #include "access/text_util.h"
 #include "engine/engine.h"
-#include "kit/call_trace.h"
+#include "os/call_trace.h"
 #include "os/path_mapping.h"
 
 namespace netaccess {
@@ -34,7 +34,7 @@ bool openedUnder(const std::string& cAlias) {
 
 bool NET_USE(AccessUi& ui, const std::string& cFile, const std::string& cAlias, int nTries,
              bool lShared, double nTime) {
-    kit::CallFrame frame("NET_USE");
+    os::CallFrame frame("NET_USE");
     const int nTrCount = std::max(nTries, 1);  // tries of a series
     bool yesNo = false;
     int left = nTrCount;
@@ -65,7 +65,7 @@ bool NET_USE(AccessUi& ui, const std::string& cFile, const std::string& cAlias, 
 }
 
 bool NET_CLOSE(AccessUi& ui, int nTries, double nSeconds) {
-    kit::CallFrame frame("NET_CLOSE");
+    os::CallFrame frame("NET_CLOSE");
     // A close is done when the work area holds no table afterwards. The network-error
     // flag says nothing about a close: it is whatever the last open left behind.
     return CloseWithTries(ui, nTries, nSeconds, UpperCase(engine::DBF()), [] {

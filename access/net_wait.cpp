@@ -1,11 +1,11 @@
 // NET_WAIT: the wait between two tries, shown by the caller's AccessUi.
 #include "access/net_access.h"
-#include "kit/call_trace.h"
+#include "os/call_trace.h"
 
 namespace netaccess {
 
 void NET_WAIT(AccessUi& ui, int nTriesTotal, int nLeft, double nSeconds) {
-    kit::CallFrame frame("NET_WAIT");
+    os::CallFrame frame("NET_WAIT");
     ui.Wait(nTriesTotal, nLeft, nSeconds);
 }
 

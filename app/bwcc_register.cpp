@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "kit/call_trace.h"
+#include "os/call_trace.h"
 #include "kit/library.h"
 #include "kit/msgbox.h"
 
 namespace app {
 
 std::optional<int32_t> BWCCREGISTER(int32_t nRegHandle) {
-    kit::CallFrame frame("BWCCREGISTER");
+    os::CallFrame frame("BWCCREGISTER");
 
     const long hDLL = kit::LOADLIBRARY("Vorbtn.DLL");
     if (std::labs(hDLL) > 32) {

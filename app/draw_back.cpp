@@ -6,7 +6,7 @@
 #include "kit/bitmap.h"
 #include "kit/brush.h"
 #include "kit/btnbmp.h"
-#include "kit/call_trace.h"
+#include "os/call_trace.h"
 #include "kit/dialog.h"
 #include "kit/image.h"
 #include "kit/msgbox.h"
@@ -39,7 +39,7 @@ void SET_CAPTION_COLOUR(int nBackType) {
 
 void DRAW_BACK(kit::TDialog& oDlg, int nType, kit::Colour nClr1, kit::Colour nClr2, double nMove,
                const std::string& cBrushFile, const std::string& cImageFile) {
-    kit::CallFrame frame("DRAW_BACK");
+    os::CallFrame frame("DRAW_BACK");
     const ModuleState& m = Module();
 
     // 1. The client size, for the picture's one-time scaling.

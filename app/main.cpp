@@ -1,8 +1,4 @@
-// The program: the kit's run time around MAIN (initial values, error handler, start
-// and end routines, exit code).
-#include "app/main_routine.h"
-#include "kit/runtime.h"
+// The program's executable: MAIN run by app::RunProgram, which wires the layers.
+#include "app/program.h"
 
-int main(int argc, char** argv) {
-    return kit::RunProgram(argc, argv, app::MAIN);
-}
+int main(int argc, char** argv) { return app::RunProgram(argc, argv); }

@@ -9,7 +9,7 @@
 #include "app/make_index.h"
 #include "app/module_state.h"
 #include "kit/binding.h"
-#include "kit/call_trace.h"
+#include "os/call_trace.h"
 #include "kit/image.h"
 #include "kit/meter.h"
 #include "kit/tooltip.h"
@@ -35,10 +35,7 @@ kit::TBtnBmp::Settings ButtonSettings(int top, int left, int width, int height,
                                       const std::string& file, const std::string& caption,
                                       const kit::TFont& font, std::function<void()> action) {
     kit::TBtnBmp::Settings s;
-    s.top = top;
-    s.left = left;
-    s.width = width;
-    s.height = height;
+    s.at = {top, left, width, height};
     s.pictureFile = Module().cImgPath + file;
     s.caption = caption;
     s.font = font;
@@ -67,8 +64,8 @@ kit::TBtnBmp* SmallButton(kit::TDialog& oDlg, int top, int left, const std::stri
 kit::TSay* Label(kit::TDialog& oDlg, int top, int left, const std::string& text,
                  const kit::TFont& oFont14) {
     kit::TSay::Settings s;
-    s.top = top;
-    s.left = left;
+    s.at.top = top;
+    s.at.left = left;
     s.text = text;
     s.font = oFont14;
     s.nClrText = 0;
@@ -82,10 +79,7 @@ kit::TListBox* List(kit::TDialog& oDlg, int top, int left, std::vector<std::stri
                     const kit::TFont& oFont18) {
     const std::string& cImg = Module().cImgPath;
     kit::TListBox::Settings s;
-    s.top = top;
-    s.left = left;
-    s.width = 40;
-    s.height = 40;
+    s.at = {top, left, 40, 40};
     s.items = std::move(items);
     s.value = kit::Bind(cValue);
     s.bChange = std::move(bChange);
@@ -110,10 +104,7 @@ MainDialog BUILD_MAIN_DIALOG(DialogValues& bound, const kit::TFont& oFont14,
     kit::TDialog& oDlg = *d.oDlg;
 
     kit::TImage::Settings image;
-    image.top = 10;
-    image.left = 60;
-    image.width = 80;
-    image.height = 80;
+    image.at = {10, 60, 80, 80};
     image.resource = "C_30";
     m.oImage = kit::TImage::New(oDlg, image);
     m.oImage->SetToolTip("Image");
@@ -133,14 +124,11 @@ MainDialog BUILD_MAIN_DIALOG(DialogValues& bound, const kit::TFont& oFont14,
                        [&bound] { STEP_CHANGED(bound.cStep); }, oFont18);
 
     kit::TRadMenu::Settings radio;
-    radio.top = 110;
-    radio.left = 155;
+    radio.at = {110, 155, 50, 10};
     radio.items = {"Typ &1", "Typ &2", "Typ &3"};
     radio.value = kit::Bind(bound.nAniSet);
     radio.helpIds = {100, 101, 102};
     radio.bChange = [&bound] { FRAME_SET_CHANGED(bound.nAniSet); };
-    radio.itemWidth = 50;
-    radio.itemHeight = 10;
     radio.l3D = true;
     d.ORAD3 = kit::TRadMenu::New(oDlg, radio);
     for (kit::TRadio* oRadio : d.ORAD3->aItems()) {
@@ -152,10 +140,7 @@ MainDialog BUILD_MAIN_DIALOG(DialogValues& bound, const kit::TFont& oFont14,
     d.oSayBuild = Label(oDlg, 140, 10, "Building Index ....", oFont14);
 
     kit::TMeterEx::Settings meter;
-    meter.top = 150;
-    meter.left = 10;
-    meter.width = 200;
-    meter.height = 12;
+    meter.at = {150, 10, 200, 12};
     meter.value = kit::Bind(m.nMeterValue);
     meter.nTotal = m.nRecTotal;
     meter.lRound = true;
@@ -210,7 +195,7 @@ void RUN_MAIN_DIALOG(DialogValues& bound, const kit::TFont& oFont14, const kit::
 }
 
 void BUILD_INDEX_ACTION() {
-    kit::CallFrame frame("BUILD_INDEX_ACTION");
+    os::CallFrame frame("BUILD_INDEX_ACTION");
     ModuleState& m = Module();
     m.lRunning = true;
     MAKE_INDEX(*m.oMeter, m.nMeterValue, *m.oImage);

@@ -5,7 +5,7 @@
 #include "app/main_dialog.h"
 #include "app/module_state.h"
 #include "engine/engine.h"
-#include "kit/call_trace.h"
+#include "os/call_trace.h"
 #include "kit/font.h"
 #include "kit/resources.h"
 #include "kit/runtime.h"
@@ -14,7 +14,7 @@
 namespace app {
 
 void MAIN() {
-    kit::CallFrame frame("MAIN");
+    os::CallFrame frame("MAIN");
     ModuleState& m = Module();
     KitAccessUi ui;
     DialogValues bound;  // cDelay "100", cStep "5", nAniSet 1: bound to the lists and radios

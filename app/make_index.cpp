@@ -6,7 +6,7 @@
 #include "app/access_ui.h"
 #include "app/module_state.h"
 #include "engine/engine.h"
-#include "kit/call_trace.h"
+#include "os/call_trace.h"
 #include "kit/runtime.h"
 #include "kit/image.h"
 #include "kit/meter.h"
@@ -32,7 +32,7 @@ std::string BandPrefix(long nCount, double nLimit) {
 }  // namespace
 
 void MAKE_INDEX(kit::TMeterEx& oMeter, long& nCount, kit::TImage& oImage) {
-    kit::CallFrame frame("MAKE_INDEX");
+    os::CallFrame frame("MAKE_INDEX");
     ModuleState& m = Module();
 
     m.nFrame = 1;

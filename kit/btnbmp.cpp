@@ -196,8 +196,7 @@ TBtnBmp::TBtnBmp(TDialog& dialog, const Settings& settings)
     auto* widget = new ButtonWidget(*impl_);
     widget->setFont(FontOf(settings.font, WindowOf(dialog)->font()));
     impl_->textColour = FromQColor(WindowOf(dialog)->palette().color(QPalette::ButtonText));
-    SetCore(MakeControlCore(dialog, widget, DialogUnitsToPixels(UnitsRule::Control, settings.top, settings.left,
-                                                                settings.width, settings.height)));
+    SetCore(MakeControlCore(dialog, widget, UnitsRule::Control, settings.at));
     if (settings.lRound) widget->setMask(RoundedRegion(widget->width(), widget->height()));
     Impl* impl = impl_.get();
     dialog.core().mnemonics->Add(widget, QString::fromStdString(settings.caption), [impl] { impl->RunAction(); });

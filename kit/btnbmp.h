@@ -26,10 +26,7 @@ public:
     static constexpr int kLayoutLeft = 2;
 
     struct Settings {
-        int top = 0;
-        int left = 0;
-        int width = 0;
-        int height = 0;
+        Placement at;  // top, left, width, height as given
         std::string pictureFile;      // read now; a missing or unreadable file: no picture
         std::string caption;          // "&" underlines the letter after it
         TFont font;                   // none: the dialog's font

@@ -13,7 +13,7 @@
 #include <QWindow>
 #include <stdexcept>
 
-#include "kit/modal.h"
+#include "kit/rt_application.h"
 #include "kit/resource_lookup.h"
 #include "kit/widgets_qt.h"
 
@@ -149,7 +149,7 @@ void TDialog::AdoptControl(std::unique_ptr<TControl> control) { controls_.push_b
 void TDialog::Keep(std::shared_ptr<void> object) { core_->kept.push_back(std::move(object)); }
 
 int TDialog::Activate(const std::function<void(TDialog&)>& onInit, bool centred) {
-    ModalLoopScope modal;
+    rt::KitDialogScope modal;
     QDialog& window = *core_->window;
     for (auto& control : controls_) control->OnDialogInit();
     if (centred) static_cast<DialogWindow&>(window).Centre();

@@ -79,8 +79,8 @@ public:
     TDialog(const TDialog&) = delete;
     TDialog& operator=(const TDialog&) = delete;
 
-    // Runs the dialog modally (holding a ModalLoopScope) and returns its result when it
-    // has closed (2 after End). `onInit` runs once, before the dialog is first shown.
+    // Runs the dialog modally (InKitDialog() is true meanwhile) and returns its result
+    // when it has closed (2 after End). `onInit` runs once, before the dialog is first shown.
     // Centred: to the pixel, by the whole framed window once a window manager has
     // framed it (it is placed again then), else by the client area.
     int Activate(const std::function<void(TDialog&)>& onInit = {}, bool centred = true);

@@ -51,4 +51,8 @@ PixelRect DialogUnitsToPixels(UnitsRule rule, int top, int left, int c, int d, D
     return r;
 }
 
+PixelRect DialogUnitsToPixels(UnitsRule rule, const Placement& at, DialogBaseUnits base) {
+    return DialogUnitsToPixels(rule, at.top, at.left, at.width, at.height, base);
+}
+
 }  // namespace kit

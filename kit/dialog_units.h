@@ -1,7 +1,7 @@
 // The one place where given coordinates become pixels on screen.
 //
 // The kit describes a dialog to the window system in dialog units, derived from the
-// given pixels and the dialog base units (8 x 16 on this platform):
+// given pixels and the dialog base units (8 x 16 here):
 //   - the dialog's own rectangle (pixel flag on): units = 4 * px / baseX and
 //     8 * px / baseY (whole parts), width = right - left + 1, height = bottom - top + 1;
 //   - a control's top, left, width, height: bottom = top + height - 1 and
@@ -33,9 +33,19 @@ enum class UnitsRule {
     Radio,    // a radio button of a TRadMenu: the control rule's exception
 };
 
+// Where a control goes, as the program gives it: top, left, width, height.
+struct Placement {
+    int top = 0;
+    int left = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // For UnitsRule::Dialog, `c` and `d` are bottom and right; otherwise width and height.
 // The dialog's result is its client area (x, y = the given left, top).
 PixelRect DialogUnitsToPixels(UnitsRule rule, int top, int left, int c, int d,
                               DialogBaseUnits base = {});
+// A control's or a radio button's placement (UnitsRule::Control or Radio) in pixels.
+PixelRect DialogUnitsToPixels(UnitsRule rule, const Placement& at, DialogBaseUnits base = {});
 
 }  // namespace kit

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace kit {
+#include "kit/error_report.h"
 
-enum class ErrorChoice { Retry, Quit, Default };
+namespace kit {
 
 // Shows "&Retry" (when allowed), "&Quit" and "&Default" (when allowed). Esc and the
 // close box count as "&Quit". Needs the application object.

@@ -6,11 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "os/path_mapping.h"
-#include "kit/call_trace.h"
 #include "kit/error_dialog.h"
-#include "kit/modal.h"
 #include "kit/rt_application.h"
+#include "os/call_trace.h"
+#include "os/path_mapping.h"
 
 namespace kit {
 namespace {
@@ -30,7 +29,7 @@ std::string localDateTime(std::chrono::system_clock::time_point when) {
 }
 }  // namespace
 
-std::string FormatErrorReport(const engine::Error& error, const std::vector<std::string>& calls,
+std::string FormatErrorReport(const ErrorReport& error, const std::vector<std::string>& calls,
                               std::chrono::system_clock::time_point when) {
     std::ostringstream r;
     r << "Error report\n";
@@ -50,7 +49,7 @@ std::string FormatErrorReport(const engine::Error& error, const std::vector<std:
     return r.str();
 }
 
-std::string FormatErrorMessage(const engine::Error& error, const std::vector<std::string>& calls) {
+std::string FormatErrorMessage(const ErrorReport& error, const std::vector<std::string>& calls) {
     // What is wrong right below the description, as error.log has it; the operation
     // and its arguments tell the user which table or file is meant.
     std::string text = error.description;
@@ -66,27 +65,33 @@ std::string FormatErrorMessage(const engine::Error& error, const std::vector<std
     return text;
 }
 
-engine::ErrorAnswer HandleError(const engine::Error& error) {
-    const std::vector<std::string> calls = CurrentCalls();
-    writeErrorLog(FormatErrorReport(error, calls, std::chrono::system_clock::now()));
-    if (!rt::EnsureApplication()) {
-        // No way to ask: the report is written, end as "&Quit" does.
-        std::fprintf(stderr, "%s\n", FormatErrorMessage(error, calls).c_str());
-        rt::EndProgram(1);
+std::optional<ErrorOutcome> OutcomeOf(ErrorChoice choice, bool inKitDialog) {
+    switch (choice) {
+    case ErrorChoice::Default:
+        return ErrorOutcome::UseDefault;
+    case ErrorChoice::Retry:
+        if (inKitDialog) return ErrorOutcome::RepeatStep;
+        return std::nullopt;  // nothing could repeat the step: ends like "&Quit"
+    case ErrorChoice::Quit:
+        break;
     }
-    switch (ShowErrorDialog("Error", FormatErrorMessage(error, calls), error.canRetry,
-                            error.canDefault)) {
-        case ErrorChoice::Default:
-            return engine::ErrorAnswer::Default;
-        case ErrorChoice::Retry:
-            if (IsModalLoopRunning()) return engine::ErrorAnswer::Retry;
-            break;  // nothing could repeat the step: ends like "&Quit"
-        case ErrorChoice::Quit:
-            break;
-    }
-    rt::EndProgram(1);
+    return std::nullopt;
 }
 
-void InstallErrorHandler() { engine::SetErrorHandler(&HandleError); }
+bool InKitDialog() { return rt::KitDialogDepth() > 0; }
+
+ErrorOutcome HandleError(const ErrorReport& report) {
+    const std::vector<std::string> calls = os::CurrentCalls();
+    writeErrorLog(FormatErrorReport(report, calls, std::chrono::system_clock::now()));
+    if (!rt::EnsureApplication()) {
+        // No way to ask: the report is written, end as "&Quit" does.
+        std::fprintf(stderr, "%s\n", FormatErrorMessage(report, calls).c_str());
+        rt::EndProgram(1);
+    }
+    const ErrorChoice choice =
+        ShowErrorDialog("Error", FormatErrorMessage(report, calls), report.canRetry, report.canDefault);
+    if (const auto outcome = OutcomeOf(choice, InKitDialog())) return *outcome;
+    rt::EndProgram(1);
+}
 
 }  // namespace kit

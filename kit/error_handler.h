@@ -1,36 +1,44 @@
-// The kit's error handler: every error the engine raises (and every failure that
-// escapes the program's main routine) ends here.
+// The kit's error handler: every error the program reports (and every failure that
+// escapes its main routine) ends here.
 //
 // It writes "error.log" in the current folder (plain text, replacing an older one; a
 // failed write is ignored), then asks the user in the modal error dialog:
 //   "&Quit", Esc, close box -> end routines, exit code 1;
-//   "&Retry" (offered when the failed step allows it) -> the engine repeats the step,
-//            but only while a kit dialog runs its modal loop; otherwise like "&Quit";
+//   "&Retry" (offered when the report allows it) -> the step is repeated, but only
+//            while a kit dialog runs its modal loop; otherwise like "&Quit";
 //   "&Default" (offered when allowed) -> the step gives its default result.
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/error.h"
+#include "kit/error_report.h"
 
 namespace kit {
 
-// Puts HandleError into the engine's error seam.
-void InstallErrorHandler();
+// Log, dialog, answer; does not return when the program ends ("&Quit", Esc, the close
+// box, or a "&Retry" that nothing could repeat).
+ErrorOutcome HandleError(const ErrorReport& report);
 
-// Log, dialog, answer; does not return for "&Quit" (or a "&Retry" that cannot repeat).
-engine::ErrorAnswer HandleError(const engine::Error& error);
+// What a choice in the error dialog leads to; nullopt: the program ends with exit
+// code 1. A repeat needs someone to repeat the step: a kit dialog's modal loop, whose
+// event that ran the step can run it again. Outside one, Retry ends like Quit.
+std::optional<ErrorOutcome> OutcomeOf(ErrorChoice choice, bool inKitDialog);
+
+// True while a kit dialog (TDialog::Activate, MSGMETER's wait dialog included) runs
+// its modal loop.
+bool InKitDialog();
 
 // The text of "error.log": local date and time, description, operation and its
 // arguments, detail, note, system error code, and the calls that led to the error
 // (innermost first).
-std::string FormatErrorReport(const engine::Error& error, const std::vector<std::string>& calls,
+std::string FormatErrorReport(const ErrorReport& report, const std::vector<std::string>& calls,
                               std::chrono::system_clock::time_point when);
 
 // The error dialog's text: the description, what is wrong (the detail), the operation
 // with its arguments, and the calls.
-std::string FormatErrorMessage(const engine::Error& error, const std::vector<std::string>& calls);
+std::string FormatErrorMessage(const ErrorReport& report, const std::vector<std::string>& calls);
 
 }  // namespace kit

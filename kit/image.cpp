@@ -43,9 +43,7 @@ TImage::TImage(TDialog* dialog, const Settings& settings) : impl_(std::make_uniq
     if (!settings.resource.empty()) impl_->bitmap = BitmapFromImage(FindResourceBitmap(settings.resource));
     impl_->Prepare();
     if (dialog) {
-        SetCore(MakeControlCore(*dialog, new ImageWidget(*impl_),
-                                DialogUnitsToPixels(UnitsRule::Control, settings.top, settings.left, settings.width,
-                                                    settings.height)));
+        SetCore(MakeControlCore(*dialog, new ImageWidget(*impl_), UnitsRule::Control, settings.at));
     } else {
         SetCore(std::make_unique<TControl::Core>());
     }

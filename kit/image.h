@@ -16,10 +16,7 @@ namespace kit {
 class TImage : public TControl {
 public:
     struct Settings {
-        int top = 0;
-        int left = 0;
-        int width = 0;
-        int height = 0;
+        Placement at;  // top, left, width, height as given
         std::string resource;  // bitmap resource shown first; empty or missing: none
         bool lTransparent = false;
     };

@@ -139,8 +139,7 @@ TListBox::TListBox(TDialog& dialog, const Settings& settings) : impl_(std::make_
 
     QObject::connect(list, &QListWidget::currentRowChanged, list, [&impl](int row) { impl.UserSelected(row); });
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    PixelRect rect = DialogUnitsToPixels(UnitsRule::Control, settings.top, settings.left, settings.width,
-                                         settings.height);
+    PixelRect rect = DialogUnitsToPixels(UnitsRule::Control, settings.at);
     rect.height = WholeRowsHeight(rect.height, impl.rowHeight, list->frameWidth());
     SetCore(MakeControlCore(dialog, list, rect));
     dialog.core().mnemonics->TakesTypedText(list);  // a typed letter finds an item

@@ -30,10 +30,7 @@ namespace kit {
 class TListBox : public TControl {
 public:
     struct Settings {
-        int top = 0;
-        int left = 0;
-        int width = 0;
-        int height = 0;
+        Placement at;  // top, left, width, height as given
         std::vector<std::string> items;
         Bound<std::string> value;
         std::function<void()> bChange;

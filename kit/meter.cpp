@@ -68,8 +68,7 @@ QRegion RoundedWindow(int width, int height, int radius) {
 TMeterEx::TMeterEx(TDialog& dialog, const Settings& settings) : impl_(std::make_unique<Impl>()) {
     impl_->settings = settings;
     auto* widget = new MeterWidget(*impl_);
-    SetCore(MakeControlCore(dialog, widget, DialogUnitsToPixels(UnitsRule::Control, settings.top, settings.left,
-                                                                settings.width, settings.height)));
+    SetCore(MakeControlCore(dialog, widget, UnitsRule::Control, settings.at));
     if (settings.lRound) widget->setMask(RoundedWindow(widget->width(), widget->height(), settings.nRound));
     impl_->shownRight = impl_->BarRight(ScreenRect().width);
 }

@@ -16,10 +16,7 @@ namespace kit {
 class TMeterEx : public TControl {
 public:
     struct Settings {
-        int top = 0;
-        int left = 0;
-        int width = 0;
-        int height = 0;
+        Placement at;  // top, left, width, height as given
         Bound<long> value;  // the meter reads and stores its value here
         long nTotal = 0;
         bool lRound = true;

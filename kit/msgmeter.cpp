@@ -18,7 +18,7 @@ public:
         auto* button = new QPushButton(QStringLiteral("&Cancel"));
         button->setAutoDefault(false);
         QObject::connect(button, &QPushButton::clicked, button, [&cancelled] { cancelled = true; });
-        SetCore(MakeControlCore(dialog, button, DialogUnitsToPixels(UnitsRule::Control, 38, 65, 40, 12)));
+        SetCore(MakeControlCore(dialog, button, UnitsRule::Control, {38, 65, 40, 12}));
     }
     ~CancelButton() override { DestroyWidget(); }
 };
@@ -32,19 +32,13 @@ bool MSGMETER(const std::function<void(TMeterEx& meter, TSay& text)>& callback, 
     TDialog dialog(0, 0, 119, 339, title);
 
     TSay::Settings line;
-    line.top = 8;
-    line.left = 8;
-    line.width = 154;
-    line.height = 10;
+    line.at = {8, 8, 154, 10};
     line.text = text;
     line.lTransparent = true;
     TSay* say = TSay::New(dialog, line);
 
     TMeterEx::Settings bar;
-    bar.top = 22;
-    bar.left = 8;
-    bar.width = 154;
-    bar.height = 10;
+    bar.at = {22, 8, 154, 10};
     bar.value = Bind(value);
     bar.nTotal = 10;
     TMeterEx* meter = TMeterEx::New(dialog, bar);

@@ -56,9 +56,9 @@ private:
 
 TRadio::TRadio(TDialog& dialog, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
     const auto& s = impl_->menu->settings;
-    const int top = s.top + s.itemHeight * (impl_->position - 1);
-    SetCore(MakeControlCore(dialog, impl_->button, DialogUnitsToPixels(UnitsRule::Radio, top, s.left, s.itemWidth,
-                                                                     s.itemHeight)));
+    Placement at = s.at;
+    at.top += s.at.height * (impl_->position - 1);
+    SetCore(MakeControlCore(dialog, impl_->button, UnitsRule::Radio, at));
 }
 
 TRadio::~TRadio() { DestroyWidget(); }

@@ -1,6 +1,6 @@
 // TRadMenu: a group of radio buttons (TRadio) bound to a position 1 ... n.
 //
-// Item i sits at top + (i - 1) * itemHeight; its geometry follows the radio rule of
+// Item i sits at at.top + (i - 1) * at.height; its geometry follows the radio rule of
 // kit/dialog_units.h. When the dialog starts, the item at the bound position is checked
 // (item 1 when the position is out of range). When the user checks another item (a
 // click, or an arrow key inside the group) the kit stores the new position through the
@@ -39,14 +39,11 @@ private:
 class TRadMenu {
 public:
     struct Settings {
-        int top = 0;
-        int left = 0;
+        Placement at;  // the first item's place; the others follow at.height apart
         std::vector<std::string> items;
         Bound<int> value;
         std::vector<int> helpIds;  // one per item, or empty
         std::function<void()> bChange;
-        int itemWidth = 0;
-        int itemHeight = 0;
         bool l3D = true;
     };
 

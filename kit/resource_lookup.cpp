@@ -4,7 +4,6 @@
 
 #include "kit/library.h"
 #include "kit/rt_resources.h"
-#include "resources/vorbtn_abi.h"
 
 namespace kit {
 namespace {
@@ -17,12 +16,16 @@ const char* formatOf(const unsigned char* bytes, size_t size) {
     return nullptr;
 }
 
-QImage findResource(const std::string& name, int kind) {
+using FindResourceFn = const unsigned char* (*)(const char* name, int kind, size_t* size);
+
+QImage findResource(const std::string& name, int ResourceExports::*kindOf) {
     const long module = rt::CurrentResourceModule();
-    if (module == 0 || name.empty()) return {};
-    void* address = GETPROCADD(module, VORBTN_FIND_RESOURCE_SYMBOL).address;
+    const ResourceExports& exports = rt::CurrentResourceExports();
+    if (module == 0 || name.empty() || exports.findSymbol.empty()) return {};
+    void* address = GETPROCADD(module, exports.findSymbol).address;
     if (!address) return {};
-    auto find = reinterpret_cast<vorbtn_find_resource_fn>(address);
+    auto find = reinterpret_cast<FindResourceFn>(address);
+    const int kind = exports.*kindOf;
     size_t size = 0;
     const unsigned char* bytes = find(name.c_str(), kind, &size);
     if (!bytes || size == 0 || size > static_cast<size_t>(INT_MAX)) return {};
@@ -30,7 +33,7 @@ QImage findResource(const std::string& name, int kind) {
 }
 }  // namespace
 
-QImage FindResourceBitmap(const std::string& name) { return findResource(name, VORBTN_BITMAP); }
-QImage FindResourceIcon(const std::string& name) { return findResource(name, VORBTN_ICON); }
+QImage FindResourceBitmap(const std::string& name) { return findResource(name, &ResourceExports::bitmapKind); }
+QImage FindResourceIcon(const std::string& name) { return findResource(name, &ResourceExports::iconKind); }
 
 }  // namespace kit

@@ -12,6 +12,7 @@ namespace {
 struct ResourceModule {
     std::map<std::string, long> loaded;  // file name as passed -> its load
     long current = 0;                    // 0: the program itself, which holds no resources
+    ResourceExports exports;             // how a module hands out its pictures
 };
 
 ResourceModule& module() {
@@ -37,6 +38,9 @@ void FREERESOURCES() {
     m.current = 0;
 }
 
+void SetResourceExports(ResourceExports exports) { module().exports = std::move(exports); }
+
 long rt::CurrentResourceModule() { return module().current; }
+const ResourceExports& rt::CurrentResourceExports() { return module().exports; }
 
 }  // namespace kit

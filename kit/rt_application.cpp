@@ -4,19 +4,22 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/engine.h"
 #include "kit/resources.h"
 #include "kit/rt_display.h"
 
 namespace kit::rt {
 namespace {
+// Qt's application object exists once per process, so this state does too.
 struct AppState {
     // Deleted only by the end routines, never by a static destructor: by then Qt's own
     // globals may be gone. A process that ends without the end routines leaves it to the OS.
-    QApplication* ownApp = nullptr;
+    QApplication* programApp = nullptr;   // made by CreateApplication
+    QApplication* fallbackApp = nullptr;  // made by EnsureApplication; never deleted
     int fallbackArgc = 1;
     char fallbackName[8] = "vorpex";
     char* fallbackArgv[2] = {fallbackName, nullptr};
+    std::function<void()> atEnd;
+    int kitDialogs = 0;
     bool ending = false;
 };
 
@@ -26,27 +29,30 @@ AppState& state() {
 }
 }  // namespace
 
-void CreateApplication(int& argc, char** argv) {
-    if (QCoreApplication::instance()) return;
-    state().ownApp = NewApplication(argc, argv);
+bool CreateApplication(int& argc, char** argv) {
+    if (QCoreApplication::instance()) return false;
+    state().programApp = NewApplication(argc, argv);
+    return true;
 }
 
 bool EnsureApplication() {
     if (!QCoreApplication::instance()) {
         auto& s = state();
-        s.ownApp = NewApplication(s.fallbackArgc, s.fallbackArgv);
+        s.fallbackApp = NewApplication(s.fallbackArgc, s.fallbackArgv);
     }
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
+
+void SetEndRoutine(std::function<void()> atEnd) { state().atEnd = std::move(atEnd); }
 
 void RunEndRoutines() {
     auto& s = state();
     if (s.ending) return;  // an error raised while ending goes straight to the exit
     s.ending = true;
     FREERESOURCES();
-    engine::DBCLOSEALL();
-    delete s.ownApp;
-    s.ownApp = nullptr;
+    if (s.atEnd) s.atEnd();
+    delete s.programApp;
+    s.programApp = nullptr;
     s.ending = false;
 }
 
@@ -55,5 +61,9 @@ void EndProgram(int exitCode) {
     std::fflush(nullptr);
     std::exit(exitCode);
 }
+
+int KitDialogDepth() { return state().kitDialogs; }
+KitDialogScope::KitDialogScope() { ++state().kitDialogs; }
+KitDialogScope::~KitDialogScope() { --state().kitDialogs; }
 
 }  // namespace kit::rt

@@ -1,39 +1,30 @@
-// Process start and end: the application object, the error handler, the end routines.
+// Process start and end: the application object and the end routines around the
+// program's main routine.
 #include "kit/runtime.h"
 
 #include <exception>
 
-#include "engine/error.h"
 #include "kit/error_handler.h"
 #include "kit/rt_application.h"
 
 namespace kit {
-namespace {
-// QApplication keeps a reference to argc for its whole life.
-int& programArgc() {
-    static int argc = 0;
-    return argc;
-}
-}  // namespace
 
-int RunProgram(int argc, char** argv, const std::function<void()>& main) {
-    programArgc() = argc;
-    rt::CreateApplication(programArgc(), argv);
-    InstallErrorHandler();
+int RunProgram(int argc, char** argv, const std::function<void()>& main, ProgramHooks hooks) {
+    // QApplication keeps a reference to argc for its whole life, which ends in the end
+    // routines below (or with the process, when they exit).
+    int programArgc = argc;
+    rt::CreateApplication(programArgc, argv);
+    rt::SetEndRoutine(std::move(hooks.atEnd));
     try {
         main();
-    } catch (const engine::EngineError& e) {
-        // A step the handler could not satisfy: report it and end like "&Quit".
-        engine::Error err = e.error();
-        err.canRetry = false;
-        err.canDefault = false;
-        HandleError(err);
     } catch (const std::exception& e) {
-        engine::Error err;
-        err.description = e.what();
-        HandleError(err);
+        // Nothing is left to repeat or to default: report it and end like "&Quit".
+        ErrorReport report;
+        report.description = e.what();
+        HandleError(report);
     }
     rt::RunEndRoutines();
+    rt::SetEndRoutine({});
     return 0;
 }
 

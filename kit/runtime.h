@@ -1,5 +1,5 @@
-// The kit's run time: process start and end, exit codes, and the small services of
-// the platform that the program's own logic calls by name.
+// The kit's run time: process start and end, exit codes, and the small system
+// services that the program's own logic calls by name.
 #pragma once
 
 #include <functional>
@@ -7,13 +7,20 @@
 
 namespace kit {
 
-// Start routines (application object, error handler installed), then `main`, then the
-// end routines. Returns the exit code: 0 after `main` returns. __QUIT and the error
-// handler end the process themselves (0 and 1).
-int RunProgram(int argc, char** argv, const std::function<void()>& main);
+// What the program adds to the kit's end routines.
+struct ProgramHooks {
+    std::function<void()> atEnd;  // after the resource libraries are released, before the
+                                  // application object goes
+};
 
-// Ends the program now: end routines (tables closed, resource libraries released,
-// application object gone), exit code 0. Does not return.
+// The application object (unless one exists), then `main`, then the end routines.
+// Returns the exit code: 0 after `main` returns. A std::exception escaping `main` goes
+// to the error handler with neither Retry nor Default. __QUIT and the error handler end
+// the process themselves (0 and 1). Only an application object made here is destroyed.
+int RunProgram(int argc, char** argv, const std::function<void()>& main, ProgramHooks hooks = {});
+
+// Ends the program now: end routines (resource libraries released, the program's end
+// routine, application object gone), exit code 0. Does not return.
 [[noreturn]] void __QUIT();
 
 bool FILE(const std::string& path);        // true when the file exists (names matched ignoring case)

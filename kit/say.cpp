@@ -50,10 +50,10 @@ TSay::TSay(TDialog& dialog, const Settings& settings) : impl_(std::make_unique<I
     impl_->settings = settings;
     auto* widget = new SayWidget(*impl_);
     widget->setFont(FontOf(settings.font, WindowOf(dialog)->font()));
-    const int width = settings.width >= 0 ? settings.width : TextWidth(settings.font, settings.text);
-    const int height = settings.height >= 0 ? settings.height : QFontInfo(widget->font()).pixelSize();
-    SetCore(MakeControlCore(dialog, widget,
-                            DialogUnitsToPixels(UnitsRule::Control, settings.top, settings.left, width, height)));
+    Placement at = settings.at;
+    if (at.width < 0) at.width = TextWidth(settings.font, settings.text);
+    if (at.height < 0) at.height = QFontInfo(widget->font()).pixelSize();
+    SetCore(MakeControlCore(dialog, widget, UnitsRule::Control, at));
     dialog.core().mnemonics->Add(widget, QString::fromStdString(settings.text));  // moves the focus on
 }
 

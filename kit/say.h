@@ -13,12 +13,10 @@ namespace kit {
 class TSay : public TControl {
 public:
     struct Settings {
-        int top = 0;
-        int left = 0;
+        // Width below 0: the width of the text in the font; height below 0: the font's height.
+        Placement at{0, 0, -1, -1};
         std::string text;
         TFont font;         // none: the dialog's font
-        int width = -1;     // below 0: the width of the text in the font
-        int height = -1;    // below 0: the font's height
         Colour nClrText = 0;
         bool lTransparent = false;  // text on the dialog's background; else button face
     };

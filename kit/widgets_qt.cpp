@@ -38,6 +38,11 @@ QColor ButtonFace() {
 
 TControl::Core::~Core() { delete widget.data(); }
 
+std::unique_ptr<TControl::Core> MakeControlCore(TDialog& dialog, QWidget* widget, UnitsRule rule,
+                                                const Placement& at) {
+    return MakeControlCore(dialog, widget, DialogUnitsToPixels(rule, at));
+}
+
 }  // namespace kit
 
 namespace kit {

@@ -44,6 +44,9 @@ QImage KeyedOut(const QImage& image);
 // Builds a control's core: the widget becomes a child of the dialog's window at the
 // rectangle in pixels, and the dialog's access keys work while it has the focus.
 std::unique_ptr<TControl::Core> MakeControlCore(TDialog& dialog, QWidget* widget, const PixelRect& rect);
+// The same at the placement as the program gave it, converted by `rule`.
+std::unique_ptr<TControl::Core> MakeControlCore(TDialog& dialog, QWidget* widget, UnitsRule rule,
+                                                const Placement& at);
 
 // Fills `client` (the dialog's client area, top-left at 0, 0) with the brush, the
 // pattern anchored at the client area's top-left corner.

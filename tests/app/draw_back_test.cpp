@@ -79,10 +79,7 @@ public:
         app::Module() = app::ModuleState{};
         app::Module().cImgPath = images;
         kit::TBtnBmp::Settings s;
-        s.top = 200;
-        s.left = 170;
-        s.width = 40;
-        s.height = 20;
+        s.at = {200, 170, 40, 20};
         s.caption = "&Build Index";
         app::Module().oBtnBuild = kit::TBtnBmp::New(dialog_, s);
     }

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/main_routine.h"
+#include "app/program.h"
 #include "engine/engine.h"
 #include "kit/runtime.h"
 #include "tests/support/app_harness.h"
@@ -32,7 +32,7 @@ std::string Upper(std::string s) {
     return s;
 }
 
-// The child: the kit's run time around MAIN, as app/main.cpp has it, with every box
+// The child: the program as app/main.cpp runs it, with every box
 // answered from APP_TEST_ANSWERS (comma-separated).
 TEST(MainChild, DISABLED_RunProgram) {
     std::vector<std::string> answers;
@@ -45,7 +45,7 @@ TEST(MainChild, DISABLED_RunProgram) {
     answerer.setEcho(true);
     char name[] = "vorpex";
     char* argv[] = {name, nullptr};
-    const int code = kit::RunProgram(1, argv, app::MAIN);
+    const int code = app::RunProgram(1, argv);
     std::fflush(stdout);
     std::_Exit(code);
 }

@@ -59,14 +59,11 @@ public:
         m.nDelay = 1;
         m.lRunning = true;
         kit::TMeterEx::Settings meter;
-        meter.top = 150;
-        meter.left = 10;
-        meter.width = 200;
-        meter.height = 12;
+        meter.at = {150, 10, 200, 12};
         meter.value = kit::Bind(m.nMeterValue);
         meter.nTotal = m.nRecTotal;
         meter_ = kit::TMeterEx::New(dialog_, meter);
-        image_ = kit::TImage::New(dialog_, {10, 60, 80, 80, "C_30", true});
+        image_ = kit::TImage::New(dialog_, {{10, 60, 80, 80}, "C_30", true});
         frames_.clear();
     }
 

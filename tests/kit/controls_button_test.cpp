@@ -33,7 +33,7 @@ void Hover(QWidget* widget, bool on) {
 
 kit::TBtnBmp::Settings SmallButton(int top, int left) {
     kit::TBtnBmp::Settings s;
-    s.top = top, s.left = left, s.width = 60, s.height = 20;
+    s.at = {top, left, 60, 20};
     s.l2007 = true;
     s.lBorder = false;  // the rows checked below are the face's own
     s.bAction = [] {};
@@ -182,7 +182,7 @@ TEST(ControlsButton, TransparentFaceShowsTheDialogBackgroundLinedUp) {
         for (int x = 0; x < 7; ++x) tile.setPixelColor(x, y, QColor(30 * x, 40 * y, 90));
     kit::TDialog dialog(0, 0, 460, 440, "see-through");
     auto s = SmallButton(90, 50);
-    s.width = 80, s.height = 25, s.lRound = true, s.lTransparent = true;
+    s.at.width = 80, s.at.height = 25, s.lRound = true, s.lTransparent = true;
     kit::TBtnBmp* button = kit::TBtnBmp::New(dialog, s);
     dialog.SetBrush(kit::TBrush::FromFile(dir.Save("Tile.bmp", tile)));
     testsupport::ShowWithoutLoop(dialog);

@@ -168,14 +168,14 @@ TEST(ControlsKeys, ALabelsKeyMovesTheFocusToTheControlAfterIt) {
     testsupport::EnsureWidgetsApp();
     kit::TDialog dialog(0, 0, 460, 440, "label keys");
     kit::TBtnBmp::Settings b;
-    b.top = 170, b.left = 10, b.width = 60, b.height = 20, b.caption = "&Color";
+    b.at = {170, 10, 60, 20}, b.caption = "&Color";
     kit::TBtnBmp* first = kit::TBtnBmp::New(dialog, b);
     kit::TSay::Settings s;
-    s.top = 10, s.left = 140, s.text = "&Delay";
+    s.at.top = 10, s.at.left = 140, s.text = "&Delay";
     kit::TSay::New(dialog, s);
     std::string value = "1";
     kit::TListBox::Settings l;
-    l.top = 10, l.left = 160, l.width = 40, l.height = 40, l.items = {"1", "2"}, l.value = kit::Bind(value);
+    l.at = {10, 160, 40, 40}, l.items = {"1", "2"}, l.value = kit::Bind(value);
     kit::TListBox* list = kit::TListBox::New(dialog, l);
     bool listFocused = false;
     dialog.Activate([&](kit::TDialog& self) {

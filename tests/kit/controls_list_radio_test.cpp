@@ -26,7 +26,7 @@ struct ListFixture {
     ListFixture(std::vector<std::string> items, std::string start, std::vector<std::string> bitmaps = {})
         : value(std::move(start)) {
         kit::TListBox::Settings s;
-        s.top = 10, s.left = 160, s.width = 40, s.height = 40;
+        s.at = {10, 160, 40, 40};
         s.items = std::move(items);
         s.value = kit::Bind(value);
         s.bChange = [this] {
@@ -207,12 +207,11 @@ struct RadioFixture {
 
     explicit RadioFixture(int start) : position(start) {
         kit::TRadMenu::Settings s;
-        s.top = 110, s.left = 155;
+        s.at = {110, 155, 50, 10};
         s.items = {"Typ &1", "Typ &2", "Typ &3"};
         s.value = kit::Bind(position);
         s.helpIds = {100, 101, 102};
         s.bChange = [this] { seen.push_back(position); };
-        s.itemWidth = 50, s.itemHeight = 10;
         menu = kit::TRadMenu::New(dialog, s);
     }
     void Run(const std::function<void()>& body) {

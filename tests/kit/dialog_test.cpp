@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "kit/modal.h"
+#include "kit/error_handler.h"
 #include "kit/resources.h"
 #include "kit/runtime.h"
 #include "kit/widgets_qt.h"
@@ -52,7 +52,7 @@ TEST(Dialog, ActivateCallsOnInitOnceBeforeTheFirstShowThenRunsModallyUntilEnd) {
     const int result = RunShown(
         dialog,
         [&](kit::TDialog& self) {
-            modalWhileShown = kit::IsModalLoopRunning() && kit::WindowOf(self)->isVisible();
+            modalWhileShown = kit::InKitDialog() && kit::WindowOf(self)->isVisible();
             centreWhileShown = kit::WindowOf(self)->geometry().center();
             self.End();
         },
@@ -66,7 +66,7 @@ TEST(Dialog, ActivateCallsOnInitOnceBeforeTheFirstShowThenRunsModallyUntilEnd) {
     EXPECT_FALSE(visibleAtInit);
     EXPECT_EQ(titleAtInit, "Merquel Release 3.1");
     EXPECT_TRUE(modalWhileShown);
-    EXPECT_FALSE(kit::IsModalLoopRunning());
+    EXPECT_FALSE(kit::InKitDialog());
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((centreWhileShown - screenCentre).manhattanLength(), 2);
 }
@@ -97,10 +97,10 @@ TEST(Dialog, EscAndTheCloseBoxEndTheDialog) {
         kit::TDialog dialog(0, 0, 460, 440, "ways to end");
         std::string value = "1";
         kit::TListBox::Settings ls;
-        ls.top = 10, ls.left = 160, ls.width = 40, ls.height = 40, ls.items = {"1", "2"}, ls.value = kit::Bind(value);
+        ls.at = {10, 160, 40, 40}, ls.items = {"1", "2"}, ls.value = kit::Bind(value);
         kit::TListBox* list = kit::TListBox::New(dialog, ls);
         kit::TBtnBmp::Settings bs;
-        bs.top = 170, bs.left = 10, bs.width = 60, bs.height = 20, bs.caption = "&Color";
+        bs.at = {170, 10, 60, 20}, bs.caption = "&Color";
         kit::TBtnBmp* button = kit::TBtnBmp::New(dialog, bs);
         bool fallbackUsed = false;
         const int result = RunShown(dialog, [&](kit::TDialog& self) {
@@ -131,7 +131,7 @@ TEST(Dialog, EndDuringAButtonActionWaitsForTheActionAndTheControlsLiveOn) {
     kit::TMeterEx* meter = kit::TMeterEx::New(dialog, m);
     std::vector<std::string> events;
     kit::TBtnBmp::Settings b;
-    b.top = 90, b.left = 50, b.width = 80, b.height = 25, b.caption = "&Build Index";
+    b.at = {90, 50, 80, 25}, b.caption = "&Build Index";
     b.bAction = [&] {
         events.push_back("action starts");
         dialog.End();  // as "&Exit" during a build would, through the message pump

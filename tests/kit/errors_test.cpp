@@ -1,11 +1,10 @@
 // The error handler as the program meets it: each scenario runs in a child process
-// that starts through the run time, raises an engine error and answers the real error
+// that starts through the run time, reports an error and answers the real error
 // dialog; the parent checks the exit code, what the dialog offered and "error.log".
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <QDialog>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -14,21 +13,21 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <stdexcept>
 
-#include "engine/error.h"
-#include "kit/call_trace.h"
+#include "kit/dialog.h"
 #include "kit/error_handler.h"
-#include "kit/modal.h"
 #include "kit/runtime.h"
+#include "os/call_trace.h"
 #include "tests/support/kit_boxes.h"
 
 namespace {
 namespace fs = std::filesystem;
 using testsupport::BoxAnswerer;
 
-engine::Error aliasError(bool canDefault) {
-    engine::Error e;
+kit::ErrorReport aliasError(bool canDefault) {
+    kit::ErrorReport e;
     e.description = "Alias does not exist";
     e.operation = "DBSELECTAREA";
     e.args = {"CUST"};
@@ -51,8 +50,8 @@ bool hasDateAndTime(const std::string& text) {
     return false;
 }
 
-const char* answerName(engine::ErrorAnswer a) {
-    return a == engine::ErrorAnswer::Retry ? "Retry" : "Default";
+const char* answerName(kit::ErrorOutcome a) {
+    return a == kit::ErrorOutcome::RepeatStep ? "Retry" : "Default";
 }
 
 // The child's program: what it does is chosen by the parent through the environment.
@@ -65,26 +64,26 @@ void childMain() {
     static BoxAnswerer* answerer =
         new BoxAnswerer(answer ? std::vector<std::string>{answer} : std::vector<std::string>{});
     answerer->setEcho(true);
-    kit::CallFrame mainFrame("MAIN");
+    os::CallFrame mainFrame("MAIN");
     if (scenario == "startup" || scenario == "startup-nodefault") {
-        kit::CallFrame frame("NET_USE");
-        const auto a = engine::RaiseError(aliasError(scenario == "startup"));
+        os::CallFrame frame("NET_USE");
+        const auto a = kit::HandleError(aliasError(scenario == "startup"));
         std::printf("answer=%s\n", answerName(a));
     } else if (scenario == "noretry") {
-        engine::Error e = aliasError(true);
+        kit::ErrorReport e = aliasError(true);
         e.canRetry = false;
-        std::printf("answer=%s\n", answerName(engine::RaiseError(e)));
+        std::printf("answer=%s\n", answerName(kit::HandleError(e)));
     } else if (scenario == "modal") {
         // A kit dialog's modal run: the error comes from one of its callbacks.
-        QDialog dialog;
-        QTimer::singleShot(0, [&] {
-            kit::CallFrame frame("MAKE_INDEX");
-            const auto a = engine::RaiseError(aliasError(true));
-            std::printf("answer=%s\n", answerName(a));
-            dialog.accept();
+        kit::TDialog dialog(0, 0, 100, 100, "modal");
+        dialog.Activate([](kit::TDialog& self) {
+            QTimer::singleShot(0, [&self] {
+                os::CallFrame frame("MAKE_INDEX");
+                const auto a = kit::HandleError(aliasError(true));
+                std::printf("answer=%s\n", answerName(a));
+                self.End();
+            });
         });
-        kit::ModalLoopScope modal;
-        dialog.exec();
     } else if (scenario == "throw") {
         throw std::runtime_error("Variable does not exist: NSTEP");
     } else if (scenario == "quit") {
@@ -231,27 +230,24 @@ TEST_F(ErrorHandler, QuitEndsWithZeroAndNoReport) {
     EXPECT_FALSE(fs::exists(dir_ / "error.log"));
 }
 
-TEST(ErrorHandlerSeam, RunProgramInstallsTheHandlerBeforeMain) {
-    engine::SetErrorHandler({});
-    bool installed = false;
-    int argc = 1;
-    char name[] = "prog";
-    char* argv[] = {name, nullptr};
-    EXPECT_EQ(kit::RunProgram(argc, argv, [&] { installed = engine::HasErrorHandler(); }), 0);
-    EXPECT_TRUE(installed);
-}
-
-TEST(CallTrace, ListsTheRunningRoutinesInnermostFirst) {
-    EXPECT_TRUE(kit::CurrentCalls().empty());
-    {
-        kit::CallFrame outer("MAIN");
-        {
-            kit::CallFrame inner("NET_USE");
-            EXPECT_EQ(kit::CurrentCalls(), (std::vector<std::string>{"NET_USE", "MAIN"}));
-        }
-        EXPECT_EQ(kit::CurrentCalls(), (std::vector<std::string>{"MAIN"}));
+TEST(ErrorHandlerOutcome, RetryRepeatsOnlyInsideAKitDialog) {
+    struct Case {
+        kit::ErrorChoice choice;
+        bool inKitDialog;
+        std::optional<kit::ErrorOutcome> outcome;  // nullopt: the program ends
+    };
+    const Case cases[] = {
+        {kit::ErrorChoice::Retry, true, kit::ErrorOutcome::RepeatStep},
+        {kit::ErrorChoice::Retry, false, std::nullopt},
+        {kit::ErrorChoice::Default, true, kit::ErrorOutcome::UseDefault},
+        {kit::ErrorChoice::Default, false, kit::ErrorOutcome::UseDefault},
+        {kit::ErrorChoice::Quit, true, std::nullopt},
+        {kit::ErrorChoice::Quit, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.choice) << " in kit dialog " << c.inKitDialog);
+        EXPECT_EQ(kit::OutcomeOf(c.choice, c.inKitDialog), c.outcome);
     }
-    EXPECT_TRUE(kit::CurrentCalls().empty());
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(WidgetsImage, ShowsTheResourceAtNaturalSizeKeyingOutTheTopLeftColourWhenTra
 
     for (const bool transparent : {true, false}) {
         kit::TDialog dialog(0, 0, 460, 440, "picture");
-        kit::TImage* image = kit::TImage::New(dialog, {10, 60, 80, 80, "C_30", transparent});
+        kit::TImage* image = kit::TImage::New(dialog, {{10, 60, 80, 80}, "C_30", transparent});
         dialog.SetBrush(kit::TBrush::FromColour(kBack));
         testsupport::ShowWithoutLoop(dialog);
         const QImage shot = testsupport::GrabControl(*image);
@@ -59,7 +59,7 @@ TEST(WidgetsImage, SetBMPOfAMissingNameLeavesTheControlEmpty) {
     EnsureWidgetsApp();
     ResourceModule module;
     kit::TDialog dialog(0, 0, 460, 440, "picture");
-    kit::TImage* image = kit::TImage::New(dialog, {10, 60, 80, 80, "C_30", true});
+    kit::TImage* image = kit::TImage::New(dialog, {{10, 60, 80, 80}, "C_30", true});
     dialog.SetBrush(kit::TBrush::FromColour(kBack));
     ASSERT_FALSE(image->hBitmap().IsNull());
     image->SetBMP("NO_SUCH_FRAME");

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QPushButton>
 
-#include "kit/modal.h"
+#include "kit/error_handler.h"
 #include "kit/msgmeter.h"
 #include "kit/runtime.h"
 #include "kit/widgets_qt.h"
@@ -26,7 +26,7 @@ TEST(WidgetsMsgMeter, CallsBackOnceAfterThePaintWithMeterAndTextThenCloses) {
             QWidget* window = QApplication::activeModalWidget();
             shown = window && window->isVisible();
             title = window ? window->windowTitle().toStdString() : "";
-            modal = kit::IsModalLoopRunning();
+            modal = kit::InKitDialog();
             totalAtEntry = meter.nTotal();
             EXPECT_EQ(text.Text(), "rest trials : 2. trial...");
             // Set holds the value between 0 and nTotal.

@@ -19,7 +19,7 @@ TEST(WidgetsTooltip, BalloonShowsTitleAndLinesOnItsBackColourAtMost300Wide) {
     kit::SETBALLOON(true);
     kit::TDialog dialog(0, 0, 460, 440, "tips");
     kit::TBtnBmp::Settings s;
-    s.top = 170, s.left = 80, s.width = 60, s.height = 20, s.caption = "&Gradient";
+    s.at = {170, 80, 60, 20}, s.caption = "&Gradient";
     kit::TBtnBmp* button = kit::TBtnBmp::New(dialog, s);
     struct Case {
         const char* what;

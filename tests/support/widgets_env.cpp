@@ -83,7 +83,7 @@ SampleDialog::SampleDialog(const std::string& imageDir, long total) {
     image->SetToolTip("Image");
 
     kit::TBtnBmp::Settings b;
-    b.top = 90, b.left = 50, b.width = 80, b.height = 25;
+    b.at = {90, 50, 80, 25};
     b.pictureFile = picture("Index.bmp");
     b.caption = "&Build Index";
     b.font = font18;
@@ -95,13 +95,13 @@ SampleDialog::SampleDialog(const std::string& imageDir, long total) {
 
     auto label = [&](int top, int left, const std::string& text) {
         kit::TSay::Settings s;
-        s.top = top, s.left = left, s.text = text, s.font = font14, s.height = 14;
+        s.at = {top, left, -1, 14}, s.text = text, s.font = font14;
         s.lTransparent = true;
         return kit::TSay::New(dlg, s);
     };
     auto list = [&](int top, std::vector<std::string> items, std::string& value) {
         kit::TListBox::Settings s;
-        s.top = top, s.left = 160, s.width = 40, s.height = 40;
+        s.at = {top, 160, 40, 40};
         s.items = std::move(items);
         s.value = kit::Bind(value);
         s.font = font18;
@@ -114,11 +114,10 @@ SampleDialog::SampleDialog(const std::string& imageDir, long total) {
     stepList = list(60, {"1", "10", "20", "30", "40"}, step);
 
     kit::TRadMenu::Settings r;
-    r.top = 110, r.left = 155;
+    r.at = {110, 155, 50, 10};
     r.items = {"Typ &1", "Typ &2", "Typ &3"};
     r.value = kit::Bind(aniSet);
     r.helpIds = {100, 101, 102};
-    r.itemWidth = 50, r.itemHeight = 10;
     radio = kit::TRadMenu::New(dlg, r);
     for (kit::TRadio* item : radio->aItems()) {
         item->SetTransparent(true);
@@ -128,7 +127,7 @@ SampleDialog::SampleDialog(const std::string& imageDir, long total) {
 
     meterLabel = label(140, 10, "Building Index ....");
     kit::TMeterEx::Settings m;
-    m.top = 150, m.left = 10, m.width = 200, m.height = 12;
+    m.at = {150, 10, 200, 12};
     m.value = kit::Bind(meterValue);
     m.nTotal = total;
     m.aGrad = {{0.5, 16443068, 15775859}, {0.5, 15775859, 16443068}};
@@ -145,7 +144,7 @@ SampleDialog::SampleDialog(const std::string& imageDir, long total) {
                             {200, 80, "Stop.bmp", "&STOP ani.", 16765863}, {200, 150, "Exit.bmp", "&Exit", 10526975}};
     for (const Small& s : smalls) {
         kit::TBtnBmp::Settings sb;
-        sb.top = s.top, sb.left = s.left, sb.width = 60, sb.height = 20;
+        sb.at = {s.top, s.left, 60, 20};
         sb.pictureFile = picture(s.file);
         sb.caption = s.caption;
         sb.font = font14;

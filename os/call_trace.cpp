@@ -1,6 +1,6 @@
-#include "kit/call_trace.h"
+#include "os/call_trace.h"
 
-namespace kit {
+namespace os {
 namespace {
 // One thread runs the whole program, so one stack of routine names serves.
 std::vector<const char*>& frames() {
@@ -20,4 +20,4 @@ std::vector<std::string> CurrentCalls() {
     return {stack.rbegin(), stack.rend()};
 }
 
-}  // namespace kit
+}  // namespace os

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kit {
+namespace os {
 
 class CallFrame {
 public:
@@ -20,4 +20,4 @@ public:
 // Innermost first.
 std::vector<std::string> CurrentCalls();
 
-}  // namespace kit
+}  // namespace os
