@@ -4,8 +4,8 @@
 #include <string>
 
 #include "access/net_access.h"
-#include "os/ascii.h"
 #include "engine/engine.h"
+#include "os/ascii.h"
 #include "os/call_trace.h"
 
 namespace netaccess {

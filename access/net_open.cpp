@@ -5,8 +5,8 @@
 
 #include "access/close_tries.h"
 #include "access/net_access.h"
-#include "os/ascii.h"
 #include "engine/engine.h"
+#include "os/ascii.h"
 #include "os/call_trace.h"
 #include "os/path_mapping.h"
 

@@ -6,11 +6,11 @@
 #include "kit/bitmap.h"
 #include "kit/brush.h"
 #include "kit/btnbmp.h"
-#include "os/call_trace.h"
 #include "kit/dialog.h"
 #include "kit/image.h"
 #include "kit/msgbox.h"
 #include "kit/runtime.h"
+#include "os/call_trace.h"
 
 namespace app {
 

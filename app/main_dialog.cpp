@@ -8,10 +8,10 @@
 #include "app/draw_back.h"
 #include "app/make_index.h"
 #include "kit/binding.h"
-#include "os/call_trace.h"
 #include "kit/image.h"
 #include "kit/meter.h"
 #include "kit/tooltip.h"
+#include "os/call_trace.h"
 
 namespace app {
 

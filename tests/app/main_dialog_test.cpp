@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/access_ui.h"
 #include "app/main_dialog.h"
@@ -60,6 +62,7 @@ public:
 
     app::ModuleState& m() { return m_; }
     app::MainDialog& d() { return *d_; }
+    const kit::TFont& font14() const { return fonts_[0]; }
     app::DialogValues& bound() { return bound_; }
     const engine_test::TempDir& dir() const { return dir_; }
 
@@ -95,14 +98,20 @@ bool DialogShown() {
     return false;
 }
 
+// The one table of the main dialog's layout: every control at twice its given numbers
+// (dialog units at base 8 x 16), both as the kit reports it and where its window is.
 TEST(MainDialog, ControlsSitWhereTheDialogPlacesThem) {
     DialogHarness h(3);
     app::MainDialog& d = h.d();
+    // A label is as wide as its text at twice the size given (the dialog-unit factor).
+    const auto label = [&h](const char* text) { return 2 * kit::TSay::TextWidth(h.font14(), text); };
+    ASSERT_GT(label("Delay"), 0);
     struct Case {
         const char* name;
         const kit::TControl* control;
-        kit::PixelRect rect;  // x, y, width, height; width -1: the text's
+        kit::PixelRect rect;  // x, y, width, height
     };
+    ASSERT_EQ(d.ORAD3->aItems().size(), 3u);
     const std::vector<Case> cases = {
         {"picture", d.oImage, {120, 20, 160, 160}},
         {"Build Index", d.oBtnBuild, {100, 180, 160, 50}},
@@ -119,22 +128,67 @@ TEST(MainDialog, ControlsSitWhereTheDialogPlacesThem) {
         {"Image", d.oBtnImage, {20, 400, 120, 40}},
         {"STOP ani.", d.oBtnStop, {160, 400, 120, 40}},
         {"Exit", d.oBtnExit, {300, 400, 120, 40}},
-        {"Delay label", d.oSayDelay, {280, 20, -1, 28}},
-        {"Steps label", d.oSaySteps, {280, 120, -1, 28}},
-        {"Building label", d.oSayBuild, {20, 280, -1, 28}},
+        {"Delay label", d.oSayDelay, {280, 20, label("Delay"), 28}},
+        {"Steps label", d.oSaySteps, {280, 120, label("Steps"), 28}},
+        {"Building label", d.oSayBuild, {20, 280, label("Building Index ...."), 28}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kit::PixelRect got = c.control->ScreenRect();
-        kit::PixelRect want = c.rect;
-        if (want.width < 0) {
-            EXPECT_GT(got.width, 0);
-            want.width = got.width;
-        }
-        EXPECT_EQ(got, want);
+        EXPECT_EQ(c.control->ScreenRect(), c.rect);
+        const QRect g = kit::WidgetOf(*c.control)->geometry();
+        EXPECT_EQ((kit::PixelRect{g.x(), g.y(), g.width(), g.height()}), c.rect) << "its window";
     }
-    EXPECT_EQ(h.d().oDlg->GetClientRect(), (kit::ClientRect{0, 0, 462, 442}));
-    EXPECT_EQ(h.d().oDlg->Title(), "Merquel Release 3.1");
+    EXPECT_EQ(d.oDlg->GetClientRect(), (kit::ClientRect{0, 0, 462, 442}));
+    EXPECT_EQ(kit::GETCLIENTRECT(*d.oDlg), (kit::ClientRect{0, 0, 462, 442}));
+    EXPECT_EQ(d.oDlg->Title(), "Merquel Release 3.1");
+}
+
+// The dialog as the user first sees it: every control paints something over the
+// marble. VORPEX_WIDGETS_SCREENSHOT names a file to keep the picture in, for a look.
+TEST(MainDialog, EveryControlPaintsOverTheMarble) {
+    DialogHarness h(3);
+    app::MainDialog& d = h.d();
+    QImage shot;
+    struct Face {
+        const char* name;
+        kit::PixelRect rect;
+        QImage image;
+    };
+    std::vector<Face> faces;
+    h.Run([&] {
+        testsupport::PumpFor(30);
+        shot = testsupport::GrabDialog(*d.oDlg);
+        const std::vector<std::pair<const char*, kit::TControl*>> controls = {
+            {"picture", d.oImage},       {"Build Index", d.oBtnBuild}, {"Delay label", d.oSayDelay},
+            {"Delay list", d.oLbxDelay}, {"Steps label", d.oSaySteps}, {"Steps list", d.oLbxSteps},
+            {"Typ 1", d.ORAD3->aItems()[0]}, {"Building label", d.oSayBuild}, {"meter", d.oMeter},
+            {"Color", d.oBtnColor},      {"Exit", d.oBtnExit}};
+        for (const auto& [name, control] : controls) {
+            faces.push_back({name, control->ScreenRect(), testsupport::GrabControl(*control)});
+        }
+        d.oDlg->End();
+    });
+    ASSERT_EQ(shot.size(), QSize(442, 462));
+    if (const char* where = std::getenv("VORPEX_WIDGETS_SCREENSHOT")) {
+        shot.save(where);
+    }
+    // The marble is tiled from the client area's corner at its own size: a control that
+    // paints nothing of its own would show exactly the marble's pixels.
+    const QImage marble(QString::fromStdString(h.m().cImgPath + "Marble.bmp"));
+    ASSERT_FALSE(marble.isNull());
+    for (const Face& f : faces) {
+        SCOPED_TRACE(f.name);
+        ASSERT_FALSE(f.image.isNull());
+        int own = 0;
+        for (int y = 0; y < f.image.height(); ++y) {
+            for (int x = 0; x < f.image.width(); ++x) {
+                const QRgb under = marble.pixel((f.rect.x + x) % marble.width(), (f.rect.y + y) % marble.height());
+                own += qRed(f.image.pixel(x, y)) != qRed(under) || qGreen(f.image.pixel(x, y)) != qGreen(under) ||
+                       qBlue(f.image.pixel(x, y)) != qBlue(under);
+            }
+        }
+        EXPECT_GT(own, f.image.width() * f.image.height() / 50) << "pixels of its own over the marble";
+    }
 }
 
 TEST(MainDialog, ButtonsCarryTheirCaptionsTooltipsAndFaces) {

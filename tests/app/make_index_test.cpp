@@ -149,6 +149,9 @@ struct BuildCase {
     uint32_t keyedRecords;      // the tag holds records 1..keyedRecords
 };
 
+// A record total whose band limit, computed as SET_ANI does, is a whole number.
+constexpr int kBoundaryRecords = 333;
+
 const std::vector<BuildCase>& Cases() {
     static const std::vector<BuildCase> cases = {
         {"ten records step 5: records 1, 6, then once after the walk", 10, 5, 0, 1, 0, 0, 0,
@@ -166,6 +169,11 @@ const std::vector<BuildCase>& Cases() {
          0,
          {"E_1", "E_2", "E_3", "D_4", "D_5", "D_6", "B_7", "B_8", "B_9", "B_10", "B_11"},
          {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100}, 100},
+        // 333 records: the limit is 100 and twice it exactly 200 (see the test below),
+        // so the call whose counter is 200 shows "B_" and the one before "D_".
+        {"B_ at exactly twice the limit is the top band", kBoundaryRecords, 10, 0, 2, 0, 0, 0,
+         Join({Named("E_", 1, 10), Named("D_", 11, 18), {"D_1"}, Named("B_", 2, 17)}),
+         {}, kBoundaryRecords},
         {"A_ to C_ while the next frame is 15 shows C_1 next", 20, 1, 0, 1, 0, 14, 3,
          Join({Named("A_", 1, 14), Named("C_", 1, 7)}), {}, 20},
         {"C_ to A_ while the next frame is 5 shows A_5 next", 10, 1, 0, 3, 0, 4, 1,
@@ -217,6 +225,13 @@ TEST(MakeIndex, ProgressCallsCountersFramesAndKeys) {
         EXPECT_EQ(Sorted(h.TagRecords()), FirstRecords(c.keyedRecords));
         engine::DBCLOSEALL();
     }
+}
+
+// The boundary row above relies on the limit's arithmetic being exact for its total.
+TEST(MakeIndex, BoundaryTotalGivesAWholeLimit) {
+    const double nLimit = static_cast<double>(kBoundaryRecords) / 3.33;  // as SET_ANI computes it
+    EXPECT_EQ(nLimit, 100.0);
+    EXPECT_EQ(2 * nLimit, 200.0);
 }
 
 TEST(MakeIndex, KeysComeInKeyOrderAsAnotherReaderSeesThem) {
