@@ -4,8 +4,8 @@
 #include <string>
 
 #include "access/net_access.h"
-#include "access/text_util.h"
 #include "engine/engine.h"
+#include "os/ascii.h"
 #include "os/call_trace.h"
 
 namespace netaccess {
@@ -56,7 +56,7 @@ bool NET_RLOCK(AccessUi& ui, int nTries, double nSeconds) {
 
 bool NET_FLOCK(AccessUi& ui, int nTries) {
     os::CallFrame frame("NET_FLOCK");
-    const std::string name = UpperCase(engine::DBF());
+    const std::string name = os::UpperAscii(engine::DBF());
     return lockWithTries(
         ui, nTries, [] { return engine::FLOCK(); }, [](int, int) {},
         {"File-lock of " + name + " not possible !" + "Try again ?",

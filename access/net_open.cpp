@@ -5,8 +5,8 @@
 
 #include "access/close_tries.h"
 #include "access/net_access.h"
-#include "access/text_util.h"
 #include "engine/engine.h"
+#include "os/ascii.h"
 #include "os/call_trace.h"
 #include "os/path_mapping.h"
 
@@ -27,7 +27,7 @@ namespace {
 // open that the error dialog's "&Default" let fail leaves the flag clear but opens
 // nothing, and must not be reported as success.
 bool openedUnder(const std::string& cAlias) {
-    return !engine::NETERR() && EqualsIgnoringCase(engine::DBF(), cAlias);
+    return !engine::NETERR() && os::EqualsIgnoringAsciiCase(engine::DBF(), cAlias);
 }
 
 }  // namespace
@@ -48,9 +48,9 @@ bool NET_USE(AccessUi& ui, const std::string& cFile, const std::string& cAlias, 
         const std::string status = lShared ? "SHARED" : "EXCLUSIVE";
         if (left == nTrCount) {  // the first try of a series failed
             const std::string xName = ui.UserName();
-            yesNo = ui.AskYesNo("Open " + status + "  of " + UpperCase(cFile) + " not possible !" +
-                                    " try again ?",
-                                "Network-error -> " + xName + " !");
+            yesNo = ui.AskYesNo(
+                "Open " + status + "  of " + os::UpperAscii(cFile) + " not possible !" + " try again ?",
+                "Network-error -> " + xName + " !");
             if (yesNo) left = nTrCount;
         }
         if (!yesNo) return false;
@@ -68,7 +68,7 @@ bool NET_CLOSE(AccessUi& ui, int nTries, double nSeconds) {
     os::CallFrame frame("NET_CLOSE");
     // A close is done when the work area holds no table afterwards. The network-error
     // flag says nothing about a close: it is whatever the last open left behind.
-    return CloseWithTries(ui, nTries, nSeconds, UpperCase(engine::DBF()), [] {
+    return CloseWithTries(ui, nTries, nSeconds, os::UpperAscii(engine::DBF()), [] {
         engine::DBCLOSEAREA();
         return engine::DBF().empty();
     });

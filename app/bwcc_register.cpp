@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "os/call_trace.h"
 #include "kit/library.h"
 #include "kit/msgbox.h"
+#include "os/call_trace.h"
 
 namespace app {
 

@@ -6,11 +6,11 @@
 #include "kit/bitmap.h"
 #include "kit/brush.h"
 #include "kit/btnbmp.h"
-#include "os/call_trace.h"
 #include "kit/dialog.h"
 #include "kit/image.h"
 #include "kit/msgbox.h"
 #include "kit/runtime.h"
+#include "os/call_trace.h"
 
 namespace app {
 
@@ -21,8 +21,7 @@ const char* const kNotThere = "\r\ndoes not exist\r\nto create Background !";
 
 // The Build Index caption colour that goes with each background type: red on the
 // colour and the marble, black on the pale gradient, yellow on the picture.
-void SET_CAPTION_COLOUR(int nBackType) {
-    kit::TBtnBmp* oBtnBuild = Module().oBtnBuild;
+void SET_CAPTION_COLOUR(kit::TBtnBmp& oBtnBuild, int nBackType) {
     kit::Colour nClr = 0;
     switch (nBackType) {
         case 1: nClr = 255; break;
@@ -31,21 +30,21 @@ void SET_CAPTION_COLOUR(int nBackType) {
         case 4: nClr = 65535; break;
         default: return;  // caption unchanged, no repaint
     }
-    oBtnBuild->SetColor(nClr);
-    oBtnBuild->Refresh();
+    oBtnBuild.SetColor(nClr);
+    oBtnBuild.Refresh();
 }
 
 }  // namespace
 
-void DRAW_BACK(kit::TDialog& oDlg, int nType, kit::Colour nClr1, kit::Colour nClr2, double nMove,
-               const std::string& cBrushFile, const std::string& cImageFile) {
+void DRAW_BACK(const ModuleState& m, kit::TDialog& oDlg, kit::TBtnBmp& oBtnBuild, int nType,
+               kit::Colour nClr1, kit::Colour nClr2, double nMove, const std::string& cBrushFile,
+               const std::string& cImageFile) {
     os::CallFrame frame("DRAW_BACK");
-    const ModuleState& m = Module();
 
-    // 1. The client size, for the picture's one-time scaling.
+    // The client size, read before anything changes, for the picture's one-time scaling.
     const kit::ClientRect aRect = kit::GETCLIENTRECT(oDlg);
 
-    // 2. The brush of this type, or none.
+    // The brush of this type, or none (another type, or a named file that is missing).
     std::unique_ptr<kit::TBrush> oBrush;
     if (nType == 1) {
         oBrush = kit::TBrush::FromColour(nClr1);
@@ -71,10 +70,12 @@ void DRAW_BACK(kit::TDialog& oDlg, int nType, kit::Colour nClr1, kit::Colour nCl
         }
     }
 
-    // 3. The caption follows nBackType, whether or not a brush was made.
-    SET_CAPTION_COLOUR(m.nBackType);
+    // The caption follows the type last chosen (nBackType, not nType), whether or not
+    // a brush was made: the on-init paint uses type 3 whatever was chosen.
+    SET_CAPTION_COLOUR(oBtnBuild, m.nBackType);
 
-    // 4. The dialog takes the brush and releases its old one.
+    // The dialog takes the brush and releases its old one; without a new brush the old
+    // background stays.
     if (oBrush) {
         oDlg.SetBrush(std::move(oBrush));
     }

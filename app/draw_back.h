@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "app/module_state.h"
 #include "kit/colour.h"
 
 namespace kit {
+class TBtnBmp;
 class TDialog;
-}
+}  // namespace kit
 
 namespace app {
 
@@ -17,8 +19,9 @@ namespace app {
 // 4: the image folder's picture cImageFile stretched once to the client size.
 // A named file that is missing gives a warning titled "ATTENTION" and no new brush.
 // The dialog takes the brush and releases the one it held; the painter keeps none.
-void DRAW_BACK(kit::TDialog& oDlg, int nType, kit::Colour nClr1 = 0, kit::Colour nClr2 = 0,
-               double nMove = 0, const std::string& cBrushFile = "",
-               const std::string& cImageFile = "");
+// Files are looked up in m.cImgPath; `oBtnBuild`'s caption colour follows m.nBackType.
+void DRAW_BACK(const ModuleState& m, kit::TDialog& oDlg, kit::TBtnBmp& oBtnBuild, int nType,
+               kit::Colour nClr1 = 0, kit::Colour nClr2 = 0, double nMove = 0,
+               const std::string& cBrushFile = "", const std::string& cImageFile = "");
 
 }  // namespace app

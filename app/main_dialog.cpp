@@ -7,12 +7,11 @@
 
 #include "app/draw_back.h"
 #include "app/make_index.h"
-#include "app/module_state.h"
 #include "kit/binding.h"
-#include "os/call_trace.h"
 #include "kit/image.h"
 #include "kit/meter.h"
 #include "kit/tooltip.h"
+#include "os/call_trace.h"
 
 namespace app {
 
@@ -31,12 +30,12 @@ kit::Tooltip Balloon(const std::string& text, const std::string& title, kit::Col
 }
 
 // The settings all seven bitmap buttons share.
-kit::TBtnBmp::Settings ButtonSettings(int top, int left, int width, int height,
-                                      const std::string& file, const std::string& caption,
-                                      const kit::TFont& font, std::function<void()> action) {
+kit::TBtnBmp::Settings ButtonSettings(const kit::Placement& at, const std::string& picture,
+                                      const std::string& caption, const kit::TFont& font,
+                                      std::function<void()> action) {
     kit::TBtnBmp::Settings s;
-    s.at = {top, left, width, height};
-    s.pictureFile = Module().cImgPath + file;
+    s.at = at;
+    s.pictureFile = picture;
     s.caption = caption;
     s.font = font;
     s.bAction = std::move(action);
@@ -48,12 +47,12 @@ kit::TBtnBmp::Settings ButtonSettings(int top, int left, int width, int height,
     return s;
 }
 
-kit::TBtnBmp* SmallButton(kit::TDialog& oDlg, int top, int left, const std::string& file,
+kit::TBtnBmp* SmallButton(kit::TDialog& oDlg, int top, int left, const std::string& picture,
                           const std::string& caption, const kit::TFont& oFont14,
                           std::function<void()> action, kit::Colour nFace,
                           const kit::Tooltip& tip) {
     kit::TBtnBmp* oBtn = kit::TBtnBmp::New(
-        oDlg, ButtonSettings(top, left, 60, 20, file, caption, oFont14, std::move(action)));
+        oDlg, ButtonSettings({top, left, 60, 20}, picture, caption, oFont14, std::move(action)));
     oBtn->SetClrGrad([nFace](bool lHot) { return SMALL_BUTTON_GRADIENT(lHot, nFace); });
     oBtn->SetLayout(2);
     oBtn->SetColor(128);
@@ -76,8 +75,7 @@ kit::TSay* Label(kit::TDialog& oDlg, int top, int left, const std::string& text,
 
 kit::TListBox* List(kit::TDialog& oDlg, int top, int left, std::vector<std::string> items,
                     std::string& cValue, std::function<void()> bChange,
-                    const kit::TFont& oFont18) {
-    const std::string& cImg = Module().cImgPath;
+                    const kit::TFont& oFont18, const std::string& cImg) {
     kit::TListBox::Settings s;
     s.at = {top, left, 40, 40};
     s.items = std::move(items);
@@ -96,39 +94,41 @@ long VAL(const std::string& text) {
 
 }  // namespace
 
-MainDialog BUILD_MAIN_DIALOG(DialogValues& bound, const kit::TFont& oFont14,
-                             const kit::TFont& oFont18) {
-    ModuleState& m = Module();
-    MainDialog d;
+std::unique_ptr<MainDialog> BUILD_MAIN_DIALOG(ModuleState& m, netaccess::AccessUi& ui,
+                                              DialogValues& bound, const kit::TFont& oFont14,
+                                              const kit::TFont& oFont18) {
+    auto dialog = std::make_unique<MainDialog>();
+    MainDialog& d = *dialog;
+    const std::string& cImg = m.cImgPath;
     d.oDlg = std::make_unique<kit::TDialog>(0, 0, 460, 440, "Merquel Release 3.1", "FAVORITE", true);
     kit::TDialog& oDlg = *d.oDlg;
 
     kit::TImage::Settings image;
     image.at = {10, 60, 80, 80};
     image.resource = "C_30";
-    m.oImage = kit::TImage::New(oDlg, image);
-    m.oImage->SetToolTip("Image");
-    m.oImage->SetTransparent(true);
+    d.oImage = kit::TImage::New(oDlg, image);
+    d.oImage->SetToolTip("Image");
+    d.oImage->SetTransparent(true);
 
-    m.oBtnBuild = kit::TBtnBmp::New(
-        oDlg, ButtonSettings(90, 50, 80, 25, "Index.bmp", "&Build Index", oFont18,
-                             [] { BUILD_INDEX_ACTION(); }));
-    m.oBtnBuild->SetTransparent(true);
-    m.oBtnBuild->SetToolTip(Balloon("Run\r\nImage-animation", "RUN", kPaleYellow));
+    d.oBtnBuild = kit::TBtnBmp::New(
+        oDlg, ButtonSettings({90, 50, 80, 25}, cImg + "Index.bmp", "&Build Index", oFont18,
+                             [&m, &ui, &d] { BUILD_INDEX_ACTION(m, ui, d); }));
+    d.oBtnBuild->SetTransparent(true);
+    d.oBtnBuild->SetToolTip(Balloon("Run\r\nImage-animation", "RUN", kPaleYellow));
 
     d.oSayDelay = Label(oDlg, 10, 140, "Delay", oFont14);
     d.oLbxDelay = List(oDlg, 10, 160, {"1", "50", "100", "150", "200"}, bound.cDelay,
-                       [&bound] { DELAY_CHANGED(bound.cDelay); }, oFont18);
+                       [&m, &bound] { DELAY_CHANGED(m, bound.cDelay); }, oFont18, cImg);
     d.oSaySteps = Label(oDlg, 60, 140, "Steps", oFont14);
     d.oLbxSteps = List(oDlg, 60, 160, {"1", "10", "20", "30", "40"}, bound.cStep,
-                       [&bound] { STEP_CHANGED(bound.cStep); }, oFont18);
+                       [&m, &bound] { STEP_CHANGED(m, bound.cStep); }, oFont18, cImg);
 
     kit::TRadMenu::Settings radio;
     radio.at = {110, 155, 50, 10};
     radio.items = {"Typ &1", "Typ &2", "Typ &3"};
     radio.value = kit::Bind(bound.nAniSet);
     radio.helpIds = {100, 101, 102};
-    radio.bChange = [&bound] { FRAME_SET_CHANGED(bound.nAniSet); };
+    radio.bChange = [&m, &bound] { FRAME_SET_CHANGED(m, bound.nAniSet); };
     radio.l3D = true;
     d.ORAD3 = kit::TRadMenu::New(oDlg, radio);
     for (kit::TRadio* oRadio : d.ORAD3->aItems()) {
@@ -147,71 +147,67 @@ MainDialog BUILD_MAIN_DIALOG(DialogValues& bound, const kit::TFont& oFont14,
     meter.nRound = 6;
     meter.aGrad = {{0.5, 16443068, 15775859}, {0.5, 15775859, 16443068}};
     meter.aGradMet = {{0.5, 16443068, 255}, {0.5, 255, 16443068}};
-    m.oMeter = kit::TMeterEx::New(oDlg, meter);
+    d.oMeter = kit::TMeterEx::New(oDlg, meter);
 
-    d.oBtnColor = SmallButton(oDlg, 170, 10, "Color.bmp", "&Color", oFont14,
-                              [&oDlg] {
-                                  Module().nBackType = 1;
-                                  DRAW_BACK(oDlg, 1, kSkyBlue);
-                              },
-                              kLightBlue, Balloon("use color\r\nBackground", "COLOR", kSkyBlue));
-    d.oBtnGrad = SmallButton(oDlg, 170, 80, "Gradient.bmp", "&Gradient", oFont14,
-                             [&oDlg] {
-                                 Module().nBackType = 2;
-                                 DRAW_BACK(oDlg, 2, kSkyBlue, kVeryPaleBlue, 0.2);
-                             },
-                             kLightBlue,
+    // A background button remembers its type (the caption colour follows it) and paints.
+    auto background = [&m, &d](int nType, kit::Colour nClr1, kit::Colour nClr2, double nMove,
+                               const std::string& cBrushFile, const std::string& cImageFile) {
+        return [&m, &d, nType, nClr1, nClr2, nMove, cBrushFile, cImageFile] {
+            m.nBackType = nType;
+            DRAW_BACK(m, *d.oDlg, *d.oBtnBuild, nType, nClr1, nClr2, nMove, cBrushFile, cImageFile);
+        };
+    };
+    d.oBtnColor = SmallButton(oDlg, 170, 10, cImg + "Color.bmp", "&Color", oFont14,
+                              background(1, kSkyBlue, 0, 0, "", ""), kLightBlue,
+                              Balloon("use color\r\nBackground", "COLOR", kSkyBlue));
+    d.oBtnGrad = SmallButton(oDlg, 170, 80, cImg + "Gradient.bmp", "&Gradient", oFont14,
+                             background(2, kSkyBlue, kVeryPaleBlue, 0.2, "", ""), kLightBlue,
                              Balloon("use Gradient\r\nBackground", "GRADIENT", kPaleYellow));
-    d.oBtnBrush = SmallButton(oDlg, 170, 150, "Brush1.bmp", "&Brush", oFont14,
-                              [&oDlg] {
-                                  Module().nBackType = 3;
-                                  DRAW_BACK(oDlg, 3, 0, 0, 0, "Marble.bmp");
-                              },
-                              kLightBlue, Balloon("use Brush\r\nBackground", "BRUSH", kPaleYellow));
-    d.oBtnImage = SmallButton(oDlg, 200, 10, "Image.bmp", "&Image", oFont14,
-                              [&oDlg] {
-                                  Module().nBackType = 4;
-                                  DRAW_BACK(oDlg, 4, 0, 0, 0, "", "Picture.jpg");
-                              },
-                              kLightBlue, Balloon("use Image\r\nBackground", "IMAGE", kPaleYellow));
-    d.oBtnStop = SmallButton(oDlg, 200, 80, "Stop.bmp", "&STOP ani.", oFont14,
-                             [] { Module().lRunning = false; }, kLightBlue,
+    d.oBtnBrush = SmallButton(oDlg, 170, 150, cImg + "Brush1.bmp", "&Brush", oFont14,
+                              background(3, 0, 0, 0, "Marble.bmp", ""), kLightBlue,
+                              Balloon("use Brush\r\nBackground", "BRUSH", kPaleYellow));
+    d.oBtnImage = SmallButton(oDlg, 200, 10, cImg + "Image.bmp", "&Image", oFont14,
+                              background(4, 0, 0, 0, "", "Picture.jpg"), kLightBlue,
+                              Balloon("use Image\r\nBackground", "IMAGE", kPaleYellow));
+    d.oBtnStop = SmallButton(oDlg, 200, 80, cImg + "Stop.bmp", "&STOP ani.", oFont14,
+                             [&m] { m.lRunning = false; }, kLightBlue,
                              Balloon("STOP\r\nanimation", "STOP", kPaleYellow));
-    d.oBtnExit = SmallButton(oDlg, 200, 150, "Exit.bmp", "&Exit", oFont14,
+    d.oBtnExit = SmallButton(oDlg, 200, 150, cImg + "Exit.bmp", "&Exit", oFont14,
                              [&oDlg] { oDlg.End(); }, kLightRed,
                              Balloon("Exit\r\nAnimation-Test", "EXIT", kPaleYellow));
-    return d;
+    return dialog;
 }
 
-void ACTIVATE_MAIN_DIALOG(MainDialog& dialog) {
-    dialog.oDlg->Activate(
-        [](kit::TDialog& oDlg) { DRAW_BACK(oDlg, 3, 0, 0, 0, "Marble.bmp", "Picture.jpg"); },
+void ACTIVATE_MAIN_DIALOG(ModuleState& m, MainDialog& d) {
+    d.oDlg->Activate(
+        [&m, &d](kit::TDialog& oDlg) {
+            DRAW_BACK(m, oDlg, *d.oBtnBuild, 3, 0, 0, 0, "Marble.bmp", "Picture.jpg");
+        },
         true);
 }
 
-void RUN_MAIN_DIALOG(DialogValues& bound, const kit::TFont& oFont14, const kit::TFont& oFont18) {
-    MainDialog dialog = BUILD_MAIN_DIALOG(bound, oFont14, oFont18);
-    ACTIVATE_MAIN_DIALOG(dialog);
+void RUN_MAIN_DIALOG(ModuleState& m, netaccess::AccessUi& ui, DialogValues& bound,
+                     const kit::TFont& oFont14, const kit::TFont& oFont18) {
+    std::unique_ptr<MainDialog> dialog = BUILD_MAIN_DIALOG(m, ui, bound, oFont14, oFont18);
+    ACTIVATE_MAIN_DIALOG(m, *dialog);
 }
 
-void BUILD_INDEX_ACTION() {
+void BUILD_INDEX_ACTION(ModuleState& m, netaccess::AccessUi& ui, MainDialog& d) {
     os::CallFrame frame("BUILD_INDEX_ACTION");
-    ModuleState& m = Module();
     m.lRunning = true;
-    MAKE_INDEX(*m.oMeter, m.nMeterValue, *m.oImage);
-    m.oMeter->Set(0);
+    MAKE_INDEX(m, ui, *d.oMeter, *d.oImage);
+    d.oMeter->Set(0);
 }
 
-void DELAY_CHANGED(const std::string& cDelay) {
-    Module().nDelay = VAL(cDelay);
+void DELAY_CHANGED(ModuleState& m, const std::string& cDelay) {
+    m.nDelay = VAL(cDelay);
 }
 
-void STEP_CHANGED(const std::string& cStep) {
-    Module().nStep = VAL(cStep);
+void STEP_CHANGED(ModuleState& m, const std::string& cStep) {
+    m.nStep = VAL(cStep);
 }
 
-void FRAME_SET_CHANGED(int nAniSet) {
-    ModuleState& m = Module();
+void FRAME_SET_CHANGED(ModuleState& m, int nAniSet) {
     if (nAniSet == 1) {
         m.cAniPrefix = "A_";
         m.nFrames = 20;

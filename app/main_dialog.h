@@ -5,11 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "access/access_ui.h"
+#include "app/module_state.h"
 #include "kit/btnbmp.h"
 #include "kit/colour.h"
 #include "kit/dialog.h"
 #include "kit/font.h"
+#include "kit/image.h"
 #include "kit/listbox.h"
+#include "kit/meter.h"
 #include "kit/radmenu.h"
 #include "kit/say.h"
 
@@ -22,16 +26,24 @@ struct DialogValues {
     int nAniSet = 1;             // the frame-set radio group's checked position
 };
 
-// The dialog and MAIN's own references to its controls. The meter, the picture
-// control and the Build Index button are in the module state.
+// The dialog and references to its controls. The dialog owns every control: the
+// pointers are valid while `oDlg` lives and die with it. The callbacks of the controls
+// refer to this object, so it stays where BUILD_MAIN_DIALOG made it.
 struct MainDialog {
+    MainDialog() = default;
+    MainDialog(const MainDialog&) = delete;
+    MainDialog& operator=(const MainDialog&) = delete;
+
     std::unique_ptr<kit::TDialog> oDlg;
+    kit::TImage* oImage = nullptr;
+    kit::TBtnBmp* oBtnBuild = nullptr;
     kit::TSay* oSayDelay = nullptr;
     kit::TListBox* oLbxDelay = nullptr;
     kit::TSay* oSaySteps = nullptr;
     kit::TListBox* oLbxSteps = nullptr;
     kit::TRadMenu* ORAD3 = nullptr;
     kit::TSay* oSayBuild = nullptr;
+    kit::TMeterEx* oMeter = nullptr;
     kit::TBtnBmp* oBtnColor = nullptr;
     kit::TBtnBmp* oBtnGrad = nullptr;
     kit::TBtnBmp* oBtnBrush = nullptr;
@@ -40,20 +52,25 @@ struct MainDialog {
     kit::TBtnBmp* oBtnExit = nullptr;
 };
 
-MainDialog BUILD_MAIN_DIALOG(DialogValues& bound, const kit::TFont& oFont14,
-                             const kit::TFont& oFont18);
+// Builds the dialog and its controls. `m`, `ui` and `bound` must outlive the dialog:
+// its controls are bound to them and its callbacks use them.
+std::unique_ptr<MainDialog> BUILD_MAIN_DIALOG(ModuleState& m, netaccess::AccessUi& ui,
+                                              DialogValues& bound, const kit::TFont& oFont14,
+                                              const kit::TFont& oFont18);
 
-// Runs the dialog modally, centred, with the on-init background; returns when closed.
-void ACTIVATE_MAIN_DIALOG(MainDialog& dialog);
+// Runs the dialog modally, centred, with the marble background painted before it is
+// first shown; returns when closed.
+void ACTIVATE_MAIN_DIALOG(ModuleState& m, MainDialog& dialog);
 
-// Start-up step 13: build, then run.
-void RUN_MAIN_DIALOG(DialogValues& bound, const kit::TFont& oFont14, const kit::TFont& oFont18);
+// Builds the dialog, runs it, and destroys it with its controls when it closes.
+void RUN_MAIN_DIALOG(ModuleState& m, netaccess::AccessUi& ui, DialogValues& bound,
+                     const kit::TFont& oFont14, const kit::TFont& oFont18);
 
 // The callbacks' named work.
-void BUILD_INDEX_ACTION();
-void DELAY_CHANGED(const std::string& cDelay);
-void STEP_CHANGED(const std::string& cStep);
-void FRAME_SET_CHANGED(int nAniSet);
+void BUILD_INDEX_ACTION(ModuleState& m, netaccess::AccessUi& ui, MainDialog& d);
+void DELAY_CHANGED(ModuleState& m, const std::string& cDelay);
+void STEP_CHANGED(ModuleState& m, const std::string& cStep);
+void FRAME_SET_CHANGED(ModuleState& m, int nAniSet);
 // A small button's face: colour nClr at top and bottom edges, white at mid-height;
 // pale blue edges while hot.
 kit::Gradient SMALL_BUTTON_GRADIENT(bool lHot, kit::Colour nClr);

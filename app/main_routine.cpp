@@ -5,41 +5,45 @@
 #include "app/main_dialog.h"
 #include "app/module_state.h"
 #include "engine/engine.h"
-#include "os/call_trace.h"
 #include "kit/font.h"
 #include "kit/resources.h"
 #include "kit/runtime.h"
 #include "kit/tooltip.h"
+#include "os/call_trace.h"
 
 namespace app {
 
 void MAIN() {
     os::CallFrame frame("MAIN");
-    ModuleState& m = Module();
+    // MAIN owns the program's values, its answers to shared access and the values bound
+    // to the dialog's controls; all of them outlive the dialog.
+    ModuleState m;
     KitAccessUi ui;
     DialogValues bound;  // cDelay "100", cStep "5", nAniSet 1: bound to the lists and radios
 
-    // Start-up steps.
-    m.cAppPath = kit::CFILEPATH(kit::GETMODULEFILENAME(kit::GETINSTANCE()));  // 1
-    m.cImgPath = m.cAppPath + "IMAGES/";                                     // 2
-    kit::SETBALLOON(true);                                                   // 3
-    engine::RDDSETDEFAULT("DBFCDX");                                         // 4
-    netaccess::NET_USE(ui, m.cAppPath + "CUST.dbf", "CUST", 3, true);               // 5, not tested
-    engine::DBSELECTAREA("CUST");                                            // 6
-    // 7: no conditions set, so the tag is built afresh over every record, no file lock.
+    // Start-up: the program and image folders, balloon tooltips, the CDX driver.
+    m.cAppPath = kit::CFILEPATH(kit::GETMODULEFILENAME(kit::GETINSTANCE()));
+    m.cImgPath = m.cAppPath + "IMAGES/";
+    kit::SETBALLOON(true);
+    engine::RDDSETDEFAULT("DBFCDX");
+    // CUST shared; a missing table ends the program here. Its result is not looked at:
+    // when the user gives up, the next line reports the alias that does not exist.
+    netaccess::NET_USE(ui, m.cAppPath + "CUST.dbf", "CUST", 3, true);
+    engine::DBSELECTAREA("CUST");
+    // The tag is built afresh over every record: no conditions, no progress, no file lock.
     engine::ORDCREATE("", "CUST1", "LAST", [] { return engine::FIELDGET("LAST"); }, false);
-    engine::DBSETORDER(1);  // 8: in CUST's work area, which step 6 made current
-    m.nRecTotal = static_cast<long>(engine::RECCOUNT());                    // 9
-    engine::DBGOTOP();                                                       // 10
-    kit::TFont oFont14 = kit::TFont::New("Arial", 0, -14);                   // 11
+    engine::DBSETORDER(1);  // in CUST's work area, current since it was selected above
+    m.nRecTotal = static_cast<long>(engine::RECCOUNT());
+    engine::DBGOTOP();
+    kit::TFont oFont14 = kit::TFont::New("Arial", 0, -14);
     kit::TFont oFont18 = kit::TFont::New("Arial", 0, -18, false, true);
-    kit::SETRESOURCES(m.cImgPath + "VORBTN.dll");                            // 12
-    RUN_MAIN_DIALOG(bound, oFont14, oFont18);                                // 13
+    kit::SETRESOURCES(m.cImgPath + "VORBTN.dll");
+    RUN_MAIN_DIALOG(m, ui, bound, oFont14, oFont18);
 
-    // End steps.
-    kit::FREERESOURCES();  // 1
-    engine::DBCLOSEALL();  // 2
-    oFont14.End();         // 3
+    // The end: resource library released, tables closed, fonts released.
+    kit::FREERESOURCES();
+    engine::DBCLOSEALL();
+    oFont14.End();
     oFont18.End();
 }
 

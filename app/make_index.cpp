@@ -1,15 +1,14 @@
 #include "app/make_index.h"
 
+#include <algorithm>
 #include <string>
 
 #include "access/net_access.h"
-#include "app/access_ui.h"
-#include "app/module_state.h"
 #include "engine/engine.h"
-#include "os/call_trace.h"
-#include "kit/runtime.h"
 #include "kit/image.h"
 #include "kit/meter.h"
+#include "kit/runtime.h"
+#include "os/call_trace.h"
 
 namespace app {
 
@@ -31,51 +30,42 @@ std::string BandPrefix(long nCount, double nLimit) {
 
 }  // namespace
 
-void MAKE_INDEX(kit::TMeterEx& oMeter, long& nCount, kit::TImage& oImage) {
+void MAKE_INDEX(ModuleState& m, netaccess::AccessUi& ui, kit::TMeterEx& oMeter, kit::TImage& oImage) {
     os::CallFrame frame("MAKE_INDEX");
-    ModuleState& m = Module();
 
     m.nFrame = 1;
     engine::DBSELECTAREA("CUST");
     engine::DBGOTOP();
-    KitAccessUi ui;
     if (!netaccess::NET_FLOCK(ui, 3)) {
         return;
     }
 
-    engine::OrderConditions conditions;
-    conditions.all = true;
-    conditions.whileBlock = [] { return BUILD_WHILE(); };
-    conditions.evalBlock = [&] { return BUILD_PROGRESS(oMeter, nCount, oImage); };
-    conditions.every = m.nStep;  // the interval stays this value for the whole build
-    conditions.startRecord = 1;
-    conditions.rest = false;
-    conditions.descending = false;
-    conditions.additive = true;
-    engine::ORDCONDSET(conditions);
+    // Every record from the first, while lRunning holds, with a progress call every
+    // nStep records (at least one); the interval stays what it was when the build began.
+    engine::OrderBuild build({"", "CUST1", "LAST", [] { return engine::FIELDGET("LAST"); }, false},
+                             {1, [&m] { return BUILD_WHILE(m); }, std::max(m.nStep, 1L)});
+    while (build.Next()) {
+        if (!BUILD_PROGRESS(m, oMeter, oImage)) build.Stop();
+    }
 
-    engine::ORDCREATE("", "CUST1", "LAST", [] { return engine::FIELDGET("LAST"); }, false);
-
-    nCount = oMeter.nTotal();
-    oMeter.Set(nCount);
+    m.nMeterValue = oMeter.nTotal();
+    oMeter.Set(m.nMeterValue);
     oImage.SetBMP("C_30");
     netaccess::NET_ULOCK();
 }
 
-bool BUILD_PROGRESS(kit::TMeterEx& oMeter, long& nCount, kit::TImage& oImage) {
-    nCount += Module().nStep;
-    SET_ANI(oImage, nCount);
-    oMeter.Set(nCount);  // clamps to 0..nTotal and stores back through the binding
+bool BUILD_PROGRESS(ModuleState& m, kit::TMeterEx& oMeter, kit::TImage& oImage) {
+    m.nMeterValue += m.nStep;
+    SET_ANI(m, oImage, m.nMeterValue);
+    oMeter.Set(m.nMeterValue);  // clamps to 0..nTotal and stores back into m.nMeterValue, its binding
     return kit::SYSREFRESH();
 }
 
-bool BUILD_WHILE() {
-    return Module().lRunning;
+bool BUILD_WHILE(const ModuleState& m) {
+    return m.lRunning;
 }
 
-void SET_ANI(kit::TImage& oImage, long nCount) {
-    ModuleState& m = Module();
-
+void SET_ANI(ModuleState& m, kit::TImage& oImage, long nCount) {
     const double nLimit = static_cast<double>(m.nRecTotal) / 3.33;
     if (m.nFrame > m.nFrames) {
         m.nFrame = 1;

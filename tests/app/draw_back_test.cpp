@@ -76,12 +76,17 @@ public:
         if (withPicture) {
             Picture().save(QString::fromStdString(images + "Picture.jpg"), "JPG", 100);
         }
-        app::Module() = app::ModuleState{};
-        app::Module().cImgPath = images;
+        m_.cImgPath = images;
         kit::TBtnBmp::Settings s;
         s.at = {200, 170, 40, 20};
         s.caption = "&Build Index";
-        app::Module().oBtnBuild = kit::TBtnBmp::New(dialog_, s);
+        oBtnBuild_ = kit::TBtnBmp::New(dialog_, s);
+    }
+
+    // DRAW_BACK on this dialog and button, with the values of `m()`.
+    void Draw(int nType, kit::Colour nClr1 = 0, kit::Colour nClr2 = 0, double nMove = 0,
+              const std::string& cBrushFile = "", const std::string& cImageFile = "") {
+        app::DRAW_BACK(m_, dialog_, *oBtnBuild_, nType, nClr1, nClr2, nMove, cBrushFile, cImageFile);
     }
 
     void Run(const std::function<void()>& body) {
@@ -104,99 +109,84 @@ public:
         return {};
     }
 
-    kit::TDialog& dialog() { return dialog_; }
-    kit::Colour Caption() const { return app::Module().oBtnBuild->TextColour(); }
+    app::ModuleState& m() { return m_; }
+    kit::TBtnBmp& button() { return *oBtnBuild_; }
+    kit::Colour Caption() const { return oBtnBuild_->TextColour(); }
 
 private:
     bool application_ = (app_test::EnsureApplication(), true);  // before any widget
     engine_test::TempDir dir_;
+    app::ModuleState m_;
     kit::TDialog dialog_{0, 0, 460, 440, kTitle};
+    kit::TBtnBmp* oBtnBuild_ = nullptr;  // owned by the dialog
 };
 
 const Rgb kSky{143, 199, 255};
 const Rgb kVeryPale{224, 239, 255};
 
-TEST(DrawBack, SolidColourFillsTheClientAreaAndCaptionIsRed) {
-    PainterHarness h(true, true);
-    h.Run([&] {
-        app::Module().nBackType = 1;
-        app::DRAW_BACK(h.dialog(), 1, 16762767);
-        const QImage img = h.Grab();
-        ASSERT_EQ(img.size(), QSize(442, 462));
-        for (auto [x, y] : {std::pair{0, 0}, {441, 0}, {0, 461}, {441, 461}, {221, 100}}) {
-            EXPECT_TRUE(Near(img, x, y, kSky, 0));
-        }
-        EXPECT_EQ(h.Caption(), 255);
-    });
-}
-
-TEST(DrawBack, GradientTurnsBackAtOneFifthAndCaptionIsBlack) {
-    PainterHarness h(true, true);
-    h.Run([&] {
-        app::Module().nBackType = 2;
-        app::DRAW_BACK(h.dialog(), 2, 16762767, 16773088, 0.2);
-        const QImage img = h.Grab();
-        const int fifth = 462 / 5;
-        EXPECT_TRUE(Near(img, 10, 0, kSky));
-        EXPECT_TRUE(Near(img, 10, fifth, kVeryPale, 4));
-        EXPECT_TRUE(Near(img, 10, 461, kSky));
-        // Lighter toward the turning row from both sides.
-        EXPECT_LT(img.pixelColor(10, fifth / 2).red(), img.pixelColor(10, fifth).red());
-        EXPECT_LT(img.pixelColor(10, 300).red(), img.pixelColor(10, fifth).red());
-        EXPECT_EQ(h.Caption(), 0);
-    });
-}
-
-TEST(DrawBack, BitmapIsTiledFromTheTopLeftCornerAtItsOwnSize) {
-    PainterHarness h(true, true);
-    h.Run([&] {
-        app::Module().nBackType = 3;
-        app::DRAW_BACK(h.dialog(), 3, 0, 0, 0, "Marble.bmp");
-        const QImage img = h.Grab();
-        const QImage marble = Marble();
-        for (auto [x, y] : {std::pair{0, 0}, {36, 22}, {37, 23}, {100, 50}, {441, 461}, {5, 300}}) {
-            const QColor m = marble.pixelColor(x % 37, y % 23);
-            EXPECT_TRUE(Near(img, x, y, {m.red(), m.green(), m.blue()}, 0));
-        }
-        EXPECT_EQ(h.Caption(), 255);
-    });
-}
-
-TEST(DrawBack, PictureIsStretchedOntoTheClientAreaExactlyOnce) {
-    PainterHarness h(true, true);
-    h.Run([&] {
-        app::Module().nBackType = 4;
-        app::DRAW_BACK(h.dialog(), 4, 0, 0, 0, "", "Picture.jpg");
-        const QImage img = h.Grab();
-        // Quarter lines at 221 across and 231 down, whatever the picture's own size;
-        // near them JPEG and the smoothing blur the colours a little.
-        const int tol = 12;
-        const int nearLine = 40;
-        EXPECT_TRUE(Near(img, 2, 2, {255, 0, 0}, tol));
-        EXPECT_TRUE(Near(img, 211, 221, {255, 0, 0}, nearLine));
-        EXPECT_TRUE(Near(img, 231, 221, {0, 255, 0}, nearLine));
-        EXPECT_TRUE(Near(img, 439, 2, {0, 255, 0}, tol));
-        EXPECT_TRUE(Near(img, 211, 241, {0, 0, 255}, nearLine));
-        EXPECT_TRUE(Near(img, 2, 459, {0, 0, 255}, tol));
-        EXPECT_TRUE(Near(img, 231, 241, {255, 255, 0}, nearLine));
-        EXPECT_TRUE(Near(img, 439, 459, {255, 255, 0}, tol));
-        EXPECT_EQ(h.Caption(), 65535);
-    });
+// Each type paints its own background from its arguments and the image folder, and
+// the caption takes the type's colour. How each brush lays itself out (the gradient's
+// turn, the tile's anchor, the single stretch) is the kit's brush tests' business;
+// here one or two probes show that the right brush was made from the right arguments.
+TEST(DrawBack, EachTypePaintsItsBackgroundAndColoursTheCaption) {
+    struct Probe {
+        int x, y;
+        Rgb colour;
+        int tolerance;
+    };
+    struct Case {
+        const char* name;
+        int nType;
+        kit::Colour nClr1, nClr2;
+        double nMove;
+        const char* brushFile;
+        const char* imageFile;
+        std::vector<Probe> probes;
+        kit::Colour caption;
+    };
+    const QImage marble = Marble();
+    const auto marbleAt = [&](int x, int y) {
+        const QColor c = marble.pixelColor(x % 37, y % 23);
+        return Probe{x, y, {c.red(), c.green(), c.blue()}, 0};
+    };
+    const std::vector<Case> cases = {
+        {"colour: red caption", 1, 16762767, 0, 0, "", "", {{0, 0, kSky, 0}, {441, 461, kSky, 0}}, 255},
+        {"gradient, palest at a fifth: black caption", 2, 16762767, 16773088, 0.2, "", "",
+         {{10, 0, kSky, 3}, {10, 462 / 5, kVeryPale, 4}}, 0},
+        {"tiled bitmap from the corner: red caption", 3, 0, 0, 0, "Marble.bmp", "",
+         {marbleAt(0, 0), marbleAt(37, 23)}, 255},
+        {"picture over the whole client area: yellow caption", 4, 0, 0, 0, "", "Picture.jpg",
+         {{2, 2, {255, 0, 0}, 12}, {439, 459, {255, 255, 0}, 12}}, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PainterHarness h(true, true);
+        h.Run([&] {
+            h.m().nBackType = c.nType;
+            h.Draw(c.nType, c.nClr1, c.nClr2, c.nMove, c.brushFile, c.imageFile);
+            const QImage img = h.Grab();
+            ASSERT_EQ(img.size(), QSize(442, 462));
+            for (const Probe& p : c.probes) {
+                EXPECT_TRUE(Near(img, p.x, p.y, p.colour, p.tolerance));
+            }
+            EXPECT_EQ(h.Caption(), c.caption);
+        });
+    }
 }
 
 TEST(DrawBack, CaptionFollowsTheBackgroundTypeNotTheCallsType) {
     PainterHarness h(true, true);
     h.Run([&] {
-        app::Module().nBackType = 3;
-        app::DRAW_BACK(h.dialog(), 4, 0, 0, 0, "", "Picture.jpg");
+        h.m().nBackType = 3;
+        h.Draw(4, 0, 0, 0, "", "Picture.jpg");
         EXPECT_TRUE(Near(h.Grab(), 439, 459, {255, 255, 0}, 12));
         EXPECT_EQ(h.Caption(), 255);
 
         // A type outside 1 to 4: no new background; a background type outside them
         // leaves the caption alone.
-        app::Module().oBtnBuild->SetColor(4242);
-        app::Module().nBackType = 9;
-        app::DRAW_BACK(h.dialog(), 7, 255);
+        h.button().SetColor(4242);
+        h.m().nBackType = 9;
+        h.Draw(7, 255);
         EXPECT_TRUE(Near(h.Grab(), 439, 459, {255, 255, 0}, 12));
         EXPECT_EQ(h.Caption(), 4242);
     });
@@ -224,12 +214,12 @@ TEST(DrawBack, MissingOrUnnamedFilesKeepTheBackground) {
         SCOPED_TRACE(c.name);
         PainterHarness h(false, false);
         h.Run([&] {
-            app::DRAW_BACK(h.dialog(), 1, 16762767);  // a known background first
+            h.Draw(1, 16762767);  // a known background first
             BoxAnswerer answerer(c.warning.empty() ? std::vector<std::string>{}
                                                    : std::vector<std::string>{"OK"},
                                  {kTitle});
-            app::Module().nBackType = c.nBackType;
-            app::DRAW_BACK(h.dialog(), c.nType, 0, 0, 0, c.brushFile, c.imageFile);
+            h.m().nBackType = c.nBackType;
+            h.Draw(c.nType, 0, 0, 0, c.brushFile, c.imageFile);
             if (c.warning.empty()) {
                 EXPECT_TRUE(answerer.seen().empty());
             } else {
@@ -248,7 +238,7 @@ TEST(DrawBack, OnInitWithMarblePresentAndPictureMissingWarnsNothing) {
     PainterHarness h(true, false);
     BoxAnswerer answerer({}, {kTitle});
     h.Run([&] {
-        app::DRAW_BACK(h.dialog(), 3, 0, 0, 0, "Marble.bmp", "Picture.jpg");
+        h.Draw(3, 0, 0, 0, "Marble.bmp", "Picture.jpg");
         const QColor m = Marble().pixelColor(100 % 37, 50 % 23);
         EXPECT_TRUE(Near(h.Grab(), 100, 50, {m.red(), m.green(), m.blue()}, 0));
         EXPECT_EQ(h.Caption(), 255);

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
+#include "app/access_ui.h"
 #include "app/main_dialog.h"
 #include "app/module_state.h"
 #include "engine/engine.h"
@@ -24,7 +27,8 @@
 
 namespace {
 
-// MAIN's part before step 13, on a small table and the built program folder's images.
+// MAIN's start-up up to the dialog, on a small table and the built program folder's
+// images: the values MAIN owns, then the dialog built over them.
 class DialogHarness {
 public:
     explicit DialogHarness(int records) {
@@ -34,8 +38,7 @@ public:
             names.push_back("NAME" + std::to_string(100 - i));
         }
         const std::string dbf = engine_test::WriteLastTable(dir_.path(), "CUST.dbf", names, 12);
-        app::Module() = app::ModuleState{};
-        app::ModuleState& m = app::Module();
+        app::ModuleState& m = m_;
         m.cImgPath = std::string(VORPEX_DIST_DIR) + "/IMAGES/";
         engine::RDDSETDEFAULT("DBFCDX");
         EXPECT_TRUE(engine::DBUSEAREA(true, "", dbf, "CUST", true, false));
@@ -43,9 +46,10 @@ public:
         fonts_[0] = kit::TFont::New("Arial", 0, -14);
         fonts_[1] = kit::TFont::New("Arial", 0, -18, false, true);
         kit::SETRESOURCES(m.cImgPath + "VORBTN.dll");
-        d_ = app::BUILD_MAIN_DIALOG(bound_, fonts_[0], fonts_[1]);
+        d_ = app::BUILD_MAIN_DIALOG(m_, ui_, bound_, fonts_[0], fonts_[1]);
     }
     ~DialogHarness() {
+        d_.reset();
         kit::FREERESOURCES();
         engine::DBCLOSEALL();
     }
@@ -53,18 +57,22 @@ public:
     // Runs the dialog as MAIN does; `body` runs once it is shown.
     void Run(const std::function<void()>& body) {
         QTimer::singleShot(0, [&] { body(); });
-        app::ACTIVATE_MAIN_DIALOG(d_);
+        app::ACTIVATE_MAIN_DIALOG(m_, *d_);
     }
 
-    app::MainDialog& d() { return d_; }
+    app::ModuleState& m() { return m_; }
+    app::MainDialog& d() { return *d_; }
+    const kit::TFont& font14() const { return fonts_[0]; }
     app::DialogValues& bound() { return bound_; }
     const engine_test::TempDir& dir() const { return dir_; }
 
 private:
     engine_test::TempDir dir_;
     kit::TFont fonts_[2];
+    app::ModuleState m_;
+    app::KitAccessUi ui_;
     app::DialogValues bound_;
-    app::MainDialog d_;
+    std::unique_ptr<app::MainDialog> d_;
 };
 
 // Two colours that differ by at most a few steps in each channel (a gradient's first
@@ -90,52 +98,101 @@ bool DialogShown() {
     return false;
 }
 
+// The one table of the main dialog's layout: every control at twice its given numbers
+// (dialog units at base 8 x 16), both as the kit reports it and where its window is.
 TEST(MainDialog, ControlsSitWhereTheDialogPlacesThem) {
     DialogHarness h(3);
-    app::ModuleState& m = app::Module();
     app::MainDialog& d = h.d();
+    // A label is as wide as its text at twice the size given (the dialog-unit factor).
+    const auto label = [&h](const char* text) { return 2 * kit::TSay::TextWidth(h.font14(), text); };
+    ASSERT_GT(label("Delay"), 0);
     struct Case {
         const char* name;
         const kit::TControl* control;
-        kit::PixelRect rect;  // x, y, width, height; width -1: the text's
+        kit::PixelRect rect;  // x, y, width, height
     };
+    ASSERT_EQ(d.ORAD3->aItems().size(), 3u);
     const std::vector<Case> cases = {
-        {"picture", m.oImage, {120, 20, 160, 160}},
-        {"Build Index", m.oBtnBuild, {100, 180, 160, 50}},
+        {"picture", d.oImage, {120, 20, 160, 160}},
+        {"Build Index", d.oBtnBuild, {100, 180, 160, 50}},
         // 80 x 80 given; four whole 16-pixel rows inside the 1-pixel frame.
         {"Delay list", d.oLbxDelay, {320, 20, 80, 66}},
         {"Steps list", d.oLbxSteps, {320, 120, 80, 66}},
         {"Typ 1", d.ORAD3->aItems()[0], {318, 220, 102, 22}},
         {"Typ 2", d.ORAD3->aItems()[1], {318, 240, 102, 22}},
         {"Typ 3", d.ORAD3->aItems()[2], {318, 260, 102, 22}},
-        {"meter", m.oMeter, {20, 300, 400, 24}},
+        {"meter", d.oMeter, {20, 300, 400, 24}},
         {"Color", d.oBtnColor, {20, 340, 120, 40}},
         {"Gradient", d.oBtnGrad, {160, 340, 120, 40}},
         {"Brush", d.oBtnBrush, {300, 340, 120, 40}},
         {"Image", d.oBtnImage, {20, 400, 120, 40}},
         {"STOP ani.", d.oBtnStop, {160, 400, 120, 40}},
         {"Exit", d.oBtnExit, {300, 400, 120, 40}},
-        {"Delay label", d.oSayDelay, {280, 20, -1, 28}},
-        {"Steps label", d.oSaySteps, {280, 120, -1, 28}},
-        {"Building label", d.oSayBuild, {20, 280, -1, 28}},
+        {"Delay label", d.oSayDelay, {280, 20, label("Delay"), 28}},
+        {"Steps label", d.oSaySteps, {280, 120, label("Steps"), 28}},
+        {"Building label", d.oSayBuild, {20, 280, label("Building Index ...."), 28}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kit::PixelRect got = c.control->ScreenRect();
-        kit::PixelRect want = c.rect;
-        if (want.width < 0) {
-            EXPECT_GT(got.width, 0);
-            want.width = got.width;
-        }
-        EXPECT_EQ(got, want);
+        EXPECT_EQ(c.control->ScreenRect(), c.rect);
+        const QRect g = kit::WidgetOf(*c.control)->geometry();
+        EXPECT_EQ((kit::PixelRect{g.x(), g.y(), g.width(), g.height()}), c.rect) << "its window";
     }
-    EXPECT_EQ(h.d().oDlg->GetClientRect(), (kit::ClientRect{0, 0, 462, 442}));
-    EXPECT_EQ(h.d().oDlg->Title(), "Merquel Release 3.1");
+    EXPECT_EQ(d.oDlg->GetClientRect(), (kit::ClientRect{0, 0, 462, 442}));
+    EXPECT_EQ(kit::GETCLIENTRECT(*d.oDlg), (kit::ClientRect{0, 0, 462, 442}));
+    EXPECT_EQ(d.oDlg->Title(), "Merquel Release 3.1");
+}
+
+// The dialog as the user first sees it: every control paints something over the
+// marble. VORPEX_WIDGETS_SCREENSHOT names a file to keep the picture in, for a look.
+TEST(MainDialog, EveryControlPaintsOverTheMarble) {
+    DialogHarness h(3);
+    app::MainDialog& d = h.d();
+    QImage shot;
+    struct Face {
+        const char* name;
+        kit::PixelRect rect;
+        QImage image;
+    };
+    std::vector<Face> faces;
+    h.Run([&] {
+        testsupport::PumpFor(30);
+        shot = testsupport::GrabDialog(*d.oDlg);
+        const std::vector<std::pair<const char*, kit::TControl*>> controls = {
+            {"picture", d.oImage},       {"Build Index", d.oBtnBuild}, {"Delay label", d.oSayDelay},
+            {"Delay list", d.oLbxDelay}, {"Steps label", d.oSaySteps}, {"Steps list", d.oLbxSteps},
+            {"Typ 1", d.ORAD3->aItems()[0]}, {"Building label", d.oSayBuild}, {"meter", d.oMeter},
+            {"Color", d.oBtnColor},      {"Exit", d.oBtnExit}};
+        for (const auto& [name, control] : controls) {
+            faces.push_back({name, control->ScreenRect(), testsupport::GrabControl(*control)});
+        }
+        d.oDlg->End();
+    });
+    ASSERT_EQ(shot.size(), QSize(442, 462));
+    if (const char* where = std::getenv("VORPEX_WIDGETS_SCREENSHOT")) {
+        shot.save(where);
+    }
+    // The marble is tiled from the client area's corner at its own size: a control that
+    // paints nothing of its own would show exactly the marble's pixels.
+    const QImage marble(QString::fromStdString(h.m().cImgPath + "Marble.bmp"));
+    ASSERT_FALSE(marble.isNull());
+    for (const Face& f : faces) {
+        SCOPED_TRACE(f.name);
+        ASSERT_FALSE(f.image.isNull());
+        int own = 0;
+        for (int y = 0; y < f.image.height(); ++y) {
+            for (int x = 0; x < f.image.width(); ++x) {
+                const QRgb under = marble.pixel((f.rect.x + x) % marble.width(), (f.rect.y + y) % marble.height());
+                own += qRed(f.image.pixel(x, y)) != qRed(under) || qGreen(f.image.pixel(x, y)) != qGreen(under) ||
+                       qBlue(f.image.pixel(x, y)) != qBlue(under);
+            }
+        }
+        EXPECT_GT(own, f.image.width() * f.image.height() / 50) << "pixels of its own over the marble";
+    }
 }
 
 TEST(MainDialog, ButtonsCarryTheirCaptionsTooltipsAndFaces) {
     DialogHarness h(3);  // no SETBALLOON here: the tooltips' texts stay readable
-    app::ModuleState& m = app::Module();
     app::MainDialog& d = h.d();
     struct Case {
         kit::TBtnBmp* button;
@@ -144,7 +201,7 @@ TEST(MainDialog, ButtonsCarryTheirCaptionsTooltipsAndFaces) {
         kit::Colour face;        // near the top and bottom edges when not hot; 0: none of its own
     };
     const std::vector<Case> cases = {
-        {m.oBtnBuild, "&Build Index", "Run\nImage-animation", 0},
+        {d.oBtnBuild, "&Build Index", "Run\nImage-animation", 0},
         {d.oBtnColor, "&Color", "use color\nBackground", 16765863},
         {d.oBtnGrad, "&Gradient", "use Gradient\nBackground", 16765863},
         {d.oBtnBrush, "&Brush", "use Brush\nBackground", 16765863},
@@ -165,14 +222,15 @@ TEST(MainDialog, ButtonsCarryTheirCaptionsTooltipsAndFaces) {
                 EXPECT_TRUE(Close(testsupport::PixelAt(face, 60, 38), c.face));
             }
         }
-        EXPECT_EQ(kit::WidgetOf(*m.oImage)->toolTip().toStdString(), "Image");
+        EXPECT_EQ(kit::WidgetOf(*d.oImage)->toolTip().toStdString(), "Image");
         h.d().oDlg->End();
     });
 }
 
 TEST(MainDialog, StartsWithTheBoundSelectionsAndTheMarbleBackground) {
     DialogHarness h(3);
-    app::ModuleState& m = app::Module();
+    app::ModuleState& m = h.m();
+    app::MainDialog& d = h.d();
     h.Run([&] {
         EXPECT_EQ(h.d().oLbxDelay->SelectedIndex(), 2);  // "100"
         EXPECT_EQ(h.d().oLbxSteps->SelectedIndex(), 0);  // "5" is none of its items
@@ -181,10 +239,10 @@ TEST(MainDialog, StartsWithTheBoundSelectionsAndTheMarbleBackground) {
         EXPECT_EQ(m.nDelay, 100);
         EXPECT_EQ(h.d().ORAD3->Checked(), 1);
         EXPECT_EQ(m.cAniPrefix, "A_");
-        EXPECT_EQ(m.oMeter->Value(), 1);
-        EXPECT_EQ(m.oMeter->nTotal(), 3);
-        EXPECT_FALSE(m.oImage->hBitmap().IsNull());  // the still picture "C_30"
-        EXPECT_EQ(m.oBtnBuild->TextColour(), 255);  // the on-init marble, red caption
+        EXPECT_EQ(d.oMeter->Value(), 1);
+        EXPECT_EQ(d.oMeter->nTotal(), 3);
+        EXPECT_FALSE(d.oImage->hBitmap().IsNull());  // the still picture "C_30"
+        EXPECT_EQ(d.oBtnBuild->TextColour(), 255);  // the on-init marble, red caption
         EXPECT_NE(h.d().oDlg->Brush(), nullptr);
         EXPECT_EQ(h.d().oBtnExit->TextColour(), 128);
         h.d().oDlg->End();
@@ -193,7 +251,7 @@ TEST(MainDialog, StartsWithTheBoundSelectionsAndTheMarbleBackground) {
 
 TEST(MainDialog, ListsRadiosAndButtonsSetTheModuleState) {
     DialogHarness h(3);
-    app::ModuleState& m = app::Module();
+    app::ModuleState& m = h.m();
     app::MainDialog& d = h.d();
     h.Run([&] {
         d.oLbxSteps->Select(1);
@@ -228,7 +286,7 @@ TEST(MainDialog, ListsRadiosAndButtonsSetTheModuleState) {
             const kit::TBrush* before = d.oDlg->Brush();
             b.button->Click();
             EXPECT_EQ(m.nBackType, b.type);
-            EXPECT_EQ(m.oBtnBuild->TextColour(), b.caption);
+            EXPECT_EQ(d.oBtnBuild->TextColour(), b.caption);
             EXPECT_NE(d.oDlg->Brush(), before);
         }
 
@@ -242,14 +300,15 @@ TEST(MainDialog, ListsRadiosAndButtonsSetTheModuleState) {
 
 TEST(MainDialog, BuildIndexRebuildsTheTagAndEmptiesTheMeter) {
     DialogHarness h(7);
-    app::ModuleState& m = app::Module();
+    app::ModuleState& m = h.m();
+    app::MainDialog& d = h.d();
     h.Run([&] {
         h.d().oLbxDelay->Select(0);  // 1 ms a frame
         m.lRunning = false;
-        m.oBtnBuild->Click();
+        d.oBtnBuild->Click();
         EXPECT_TRUE(m.lRunning);  // set by the action, not cleared by a full build
         EXPECT_EQ(m.nMeterValue, 0);
-        EXPECT_EQ(m.oMeter->Value(), 0);
+        EXPECT_EQ(d.oMeter->Value(), 0);
         h.d().oDlg->End();
     });
     EXPECT_EQ(engine_test::ReadTagKeys(h.dir().file("CUST.cdx"), "CUST1").size(), 7u);
@@ -259,7 +318,7 @@ TEST(MainDialog, BuildIndexRebuildsTheTagAndEmptiesTheMeter) {
 
 TEST(MainDialog, ClicksDuringABuildRunInsideItAndAnEndWaitsForIt) {
     DialogHarness h(30);
-    app::ModuleState& m = app::Module();
+    app::ModuleState& m = h.m();
     app::MainDialog& d = h.d();
     std::vector<int> frames;  // the next frame number at each pump during the build
     const kit::TBrush* brushBefore = nullptr;
@@ -270,21 +329,21 @@ TEST(MainDialog, ClicksDuringABuildRunInsideItAndAnEndWaitsForIt) {
         brushBefore = d.oDlg->Brush();
         QTimer pump;
         QObject::connect(&pump, &QTimer::timeout, [&] {
-            if (!m.oBtnBuild->IsProcessing()) {
+            if (!d.oBtnBuild->IsProcessing()) {
                 return;
             }
             frames.push_back(m.nFrame);
             endedEarly = endedEarly || !DialogShown();
             if (!clicked) {
                 clicked = true;
-                m.oBtnBuild->Click();  // dropped: builds never nest
+                d.oBtnBuild->Click();  // dropped: builds never nest
                 d.oBtnGrad->Click();   // the background changes at once
                 EXPECT_NE(d.oDlg->Brush(), brushBefore);
                 d.oBtnExit->Click();   // takes effect once the build has ended
             }
         });
         pump.start(0);
-        m.oBtnBuild->Click();
+        d.oBtnBuild->Click();
         EXPECT_TRUE(d.oDlg->IsEnding());
     });
     EXPECT_TRUE(clicked);
@@ -301,7 +360,7 @@ TEST(MainDialog, ClicksDuringABuildRunInsideItAndAnEndWaitsForIt) {
 
 TEST(MainDialog, StopAndExitKeysDuringABuildStopItThenCloseTheDialog) {
     DialogHarness h(30);
-    app::ModuleState& m = app::Module();
+    app::ModuleState& m = h.m();
     app::MainDialog& d = h.d();
     QWidget* window = kit::WindowOf(*d.oDlg);
     // Should the keys fail, end anyway so the test cannot hang.
@@ -311,14 +370,14 @@ TEST(MainDialog, StopAndExitKeysDuringABuildStopItThenCloseTheDialog) {
     h.Run([&] {
         d.oLbxDelay->Select(0);  // 1 ms a frame; the step stays 5
         QApplication::setActiveWindow(window);
-        kit::WidgetOf(*m.oBtnBuild)->setFocus();
+        kit::WidgetOf(*d.oBtnBuild)->setFocus();
         // Queued now, delivered by the build's first progress call through the pump.
         for (const int key : {int(Qt::Key_S), int(Qt::Key_E)}) {
             QApplication::postEvent(window->focusWidget(),
                                     new QKeyEvent(QEvent::KeyPress, key, Qt::AltModifier, QString(QChar(key).toLower())));
         }
         fallback.start(5000);
-        m.oBtnBuild->Click();
+        d.oBtnBuild->Click();
         EXPECT_FALSE(m.lRunning) << "\"&STOP ani.\" by its key";
         EXPECT_TRUE(d.oDlg->IsEnding()) << "\"&Exit\" by its key, waiting for the build";
     });

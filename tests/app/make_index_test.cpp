@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/access_ui.h"
 #include "app/main_dialog.h"
 #include "app/make_index.h"
 #include "app/module_state.h"
@@ -36,25 +37,18 @@ std::vector<std::string> DescendingNames(int count) {
     return names;
 }
 
-// The stand-in resource library, loaded once for the process (the kit finds a library
-// again by its base name, so a second copy elsewhere would not be loaded).
-app_test::FrameLog& SharedFrames() {
-    static engine_test::TempDir images;
-    static app_test::FrameLog frames(APP_TEST_VORBTN, images.file("IMAGES/VORBTN.dll"));
-    return frames;
-}
-
-// A program folder with CUST.dbf open as CUST, the stand-in resource library current,
-// and the dialog's meter and picture control built as the main dialog builds them.
+// A program folder with CUST.dbf open as CUST, the stand-in resource library current
+// (for this test only), the values MAIN owns, and the dialog's meter and picture
+// control built as the main dialog builds them.
 class BuildHarness {
 public:
     explicit BuildHarness(int records)
         : dbf_(engine_test::WriteLastTable(dir_.path(), "CUST.dbf", DescendingNames(records), 12)),
-          frames_((app_test::EnsureApplication(), SharedFrames())),
+          frames_((app_test::EnsureApplication(), APP_TEST_VORBTN), dir_.file("IMAGES/VORBTN.dll")),
           dialog_(0, 0, 460, 440, "Merquel Release 3.1") {
         engine::RDDSETDEFAULT("DBFCDX");
         EXPECT_TRUE(engine::DBUSEAREA(true, "", dbf_, "CUST", true, false));
-        app::ModuleState& m = app::Module();
+        app::ModuleState& m = m_;
         m.nRecTotal = records;
         m.nDelay = 1;
         m.lRunning = true;
@@ -76,7 +70,7 @@ public:
             QObject::connect(&timer, &QTimer::timeout, [&] { during(FrameCalls()); });
             timer.start(0);
         }
-        app::MAKE_INDEX(*meter_, app::Module().nMeterValue, *image_);
+        app::MAKE_INDEX(m_, ui_, *meter_, *image_);
     }
 
     // The frames asked for, without the still picture at the end of a build.
@@ -96,13 +90,16 @@ public:
         return recnos;
     }
 
+    app::ModuleState& m() { return m_; }
     kit::TMeterEx& meter() { return *meter_; }
     const engine_test::TempDir& dir() const { return dir_; }
 
 private:
     engine_test::TempDir dir_;
     std::string dbf_;
-    app_test::FrameLog& frames_;
+    app::ModuleState m_;
+    app::KitAccessUi ui_;
+    app_test::FrameLog frames_;
     kit::TDialog dialog_;
     kit::TMeterEx* meter_ = nullptr;
     kit::TImage* image_ = nullptr;
@@ -152,6 +149,9 @@ struct BuildCase {
     uint32_t keyedRecords;      // the tag holds records 1..keyedRecords
 };
 
+// A record total whose band limit, computed as SET_ANI does, is a whole number.
+constexpr int kBoundaryRecords = 333;
+
 const std::vector<BuildCase>& Cases() {
     static const std::vector<BuildCase> cases = {
         {"ten records step 5: records 1, 6, then once after the walk", 10, 5, 0, 1, 0, 0, 0,
@@ -169,6 +169,11 @@ const std::vector<BuildCase>& Cases() {
          0,
          {"E_1", "E_2", "E_3", "D_4", "D_5", "D_6", "B_7", "B_8", "B_9", "B_10", "B_11"},
          {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100}, 100},
+        // 333 records: the limit is 100 and twice it exactly 200 (see the test below),
+        // so the call whose counter is 200 shows "B_" and the one before "D_".
+        {"B_ at exactly twice the limit is the top band", kBoundaryRecords, 10, 0, 2, 0, 0, 0,
+         Join({Named("E_", 1, 10), Named("D_", 11, 18), {"D_1"}, Named("B_", 2, 17)}),
+         {}, kBoundaryRecords},
         {"A_ to C_ while the next frame is 15 shows C_1 next", 20, 1, 0, 1, 0, 14, 3,
          Join({Named("A_", 1, 14), Named("C_", 1, 7)}), {}, 20},
         {"C_ to A_ while the next frame is 5 shows A_5 next", 10, 1, 0, 3, 0, 4, 1,
@@ -186,12 +191,11 @@ const std::vector<BuildCase>& Cases() {
 TEST(MakeIndex, ProgressCallsCountersFramesAndKeys) {
     for (const BuildCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        app::Module() = app::ModuleState{};
         BuildHarness h(c.records);
-        app::ModuleState& m = app::Module();
+        app::ModuleState& m = h.m();
         m.nStep = c.step;
         m.nMeterValue = c.counterBefore;
-        app::FRAME_SET_CHANGED(c.frameSet);
+        app::FRAME_SET_CHANGED(m, c.frameSet);
 
         std::vector<long> counters;
         size_t seenCalls = 0;
@@ -205,7 +209,7 @@ TEST(MakeIndex, ProgressCallsCountersFramesAndKeys) {
                 m.lRunning = false;  // what "&STOP ani." does
             }
             if (call == c.switchAfterCall) {
-                app::FRAME_SET_CHANGED(c.switchTo);
+                app::FRAME_SET_CHANGED(m, c.switchTo);
             }
         });
 
@@ -223,10 +227,16 @@ TEST(MakeIndex, ProgressCallsCountersFramesAndKeys) {
     }
 }
 
+// The boundary row above relies on the limit's arithmetic being exact for its total.
+TEST(MakeIndex, BoundaryTotalGivesAWholeLimit) {
+    const double nLimit = static_cast<double>(kBoundaryRecords) / 3.33;  // as SET_ANI computes it
+    EXPECT_EQ(nLimit, 100.0);
+    EXPECT_EQ(2 * nLimit, 200.0);
+}
+
 TEST(MakeIndex, KeysComeInKeyOrderAsAnotherReaderSeesThem) {
-    app::Module() = app::ModuleState{};
     BuildHarness h(30);
-    app::Module().nStep = 7;
+    h.m().nStep = 7;
     h.Build();
     engine::DBCLOSEALL();
     // Names descend with the record number, so key order is record order reversed.
@@ -240,9 +250,8 @@ TEST(MakeIndex, KeysComeInKeyOrderAsAnotherReaderSeesThem) {
 }
 
 TEST(MakeIndex, StepChangedDuringABuildAddsTheNewStepAtTheOldInterval) {
-    app::Module() = app::ModuleState{};
     BuildHarness h(100);
-    app::ModuleState& m = app::Module();
+    app::ModuleState& m = h.m();
     m.nStep = 5;
     m.nMeterValue = 0;
     std::vector<long> counters;
@@ -254,7 +263,7 @@ TEST(MakeIndex, StepChangedDuringABuildAddsTheNewStepAtTheOldInterval) {
         seen = call;
         counters.push_back(m.nMeterValue);
         if (call == 1) {
-            app::STEP_CHANGED("40");
+            app::STEP_CHANGED(m, "40");
         }
     });
     // Still every 5 records: 20 calls on the walk and one after it.
@@ -267,18 +276,16 @@ TEST(MakeIndex, StepChangedDuringABuildAddsTheNewStepAtTheOldInterval) {
 }
 
 TEST(MakeIndex, EmptyTableBuildsAnEmptyTagWithoutProgressCalls) {
-    app::Module() = app::ModuleState{};
     BuildHarness h(0);
-    app::Module().nMeterValue = 0;
+    h.m().nMeterValue = 0;
     h.Build();
     EXPECT_EQ(h.AllLookups(), Frames{"C_30"});
     EXPECT_TRUE(h.TagRecords().empty());
-    EXPECT_EQ(app::Module().nMeterValue, 0);
+    EXPECT_EQ(h.m().nMeterValue, 0);
     engine::DBCLOSEALL();
 }
 
 TEST(MakeIndex, LockRefusedBuildsNothing) {
-    app::Module() = app::ModuleState{};
     BuildHarness h(20);
     // A first tag over every record, as start-up leaves it.
     engine::DBSELECTAREA("CUST");
@@ -292,7 +299,7 @@ TEST(MakeIndex, LockRefusedBuildsNothing) {
     engine::DBGOTOP();
     ASSERT_TRUE(engine::RLOCK());
 
-    app::ModuleState& m = app::Module();
+    app::ModuleState& m = h.m();
     m.nFrame = 9;
     m.nMeterValue = 7;
     testsupport::BoxAnswerer answerer({"&No", "OK"});

@@ -37,6 +37,13 @@ FrameLog::FrameLog(const std::string& library, const std::string& file) {
     }
 }
 
+FrameLog::~FrameLog() {
+    if (handle_ != nullptr) {
+        dlclose(handle_);
+    }
+    kit::FREERESOURCES();
+}
+
 std::vector<std::string> FrameLog::lookups() const {
     std::vector<std::string> names;
     if (handle_ == nullptr) {

@@ -12,12 +12,16 @@ namespace app_test {
 void EnsureApplication();
 
 // The stand-in resource library (tests/app/app_test_vorbtn.c) copied to `file` and
-// made the kit's resource module; `lookups()` lists the bitmap names asked for since
-// the last `clear()`, in order.
+// made the kit's resource module for the lifetime of the object; `lookups()` lists the
+// bitmap names asked for since it was loaded or since the last `clear()`, in order.
+// The kit finds a loaded library again by its base name, so one FrameLog at a time.
 class FrameLog {
 public:
     // `library` is the built stand-in (with or without the registration export).
     FrameLog(const std::string& library, const std::string& file);
+    ~FrameLog();  // releases the resource module
+    FrameLog(const FrameLog&) = delete;
+    FrameLog& operator=(const FrameLog&) = delete;
     std::vector<std::string> lookups() const;
     void clear();
 
