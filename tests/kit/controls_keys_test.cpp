@@ -31,12 +31,9 @@ struct KeysFixture {
 
     // Runs `body` while the dialog is shown and active, then ends it.
     void Run(const std::function<void()>& body) {
-        sample.dialog->Activate([&](kit::TDialog& self) {
-            QTimer::singleShot(0, kit::WindowOf(self), [&] {
-                QApplication::setActiveWindow(kit::WindowOf(self));
-                body();
-                self.End();
-            });
+        testsupport::RunThenEnd(*sample.dialog, [&] {
+            QApplication::setActiveWindow(Window());
+            body();
         });
     }
 

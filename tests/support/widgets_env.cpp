@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,15 @@ void ShowWithoutLoop(kit::TDialog& dialog) {
     QWidget* window = kit::WindowOf(dialog);
     window->show();
     PumpFor(20);
+}
+
+int RunThenEnd(kit::TDialog& dialog, const std::function<void()>& body) {
+    return dialog.Activate([&body](kit::TDialog& self) {
+        QTimer::singleShot(0, kit::WindowOf(self), [&body, &self] {
+            body();
+            self.End();
+        });
+    });
 }
 
 QImage GrabDialog(kit::TDialog& dialog) {

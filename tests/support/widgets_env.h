@@ -27,6 +27,9 @@ void EnsureWidgetsApp();
 
 // Shows the dialog's window without running its modal loop and lets it settle.
 void ShowWithoutLoop(kit::TDialog& dialog);
+// Runs the dialog modally; once it is shown, runs `body` from inside its loop, then
+// ends it. Returns what Activate returns.
+int RunThenEnd(kit::TDialog& dialog, const std::function<void()>& body);
 // Everything the dialog's client area shows now, children included.
 QImage GrabDialog(kit::TDialog& dialog);
 // The part of GrabDialog under the control.
