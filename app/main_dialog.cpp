@@ -33,18 +33,8 @@ kit::Tooltip Balloon(const std::string& text, const std::string& title, kit::Col
 kit::TBtnBmp::Settings ButtonSettings(const kit::Placement& at, const std::string& picture,
                                       const std::string& caption, const kit::TFont& font,
                                       std::function<void()> action) {
-    kit::TBtnBmp::Settings s;
-    s.at = at;
-    s.pictureFile = picture;
-    s.caption = caption;
-    s.font = font;
-    s.bAction = std::move(action);
-    s.lBorder = true;
-    s.layout = "LEFT";
-    s.l2007 = true;
-    s.lRound = true;
-    s.lTransparent = false;
-    return s;
+    return {.at = at, .pictureFile = picture, .caption = caption, .font = font,
+            .bAction = std::move(action), .l2007 = true, .lRound = true};
 }
 
 kit::TBtnBmp* SmallButton(kit::TDialog& oDlg, int top, int left, const std::string& picture,
@@ -60,31 +50,24 @@ kit::TBtnBmp* SmallButton(kit::TDialog& oDlg, int top, int left, const std::stri
     return oBtn;
 }
 
+// A label as wide as its text and as high as its font, on the dialog's background.
 kit::TSay* Label(kit::TDialog& oDlg, int top, int left, const std::string& text,
                  const kit::TFont& oFont14) {
-    kit::TSay::Settings s;
-    s.at.top = top;
-    s.at.left = left;
-    s.text = text;
-    s.font = oFont14;
-    s.nClrText = 0;
-    kit::TSay* oSay = kit::TSay::New(oDlg, s);
-    oSay->SetTransparent(true);
-    return oSay;
+    return kit::TSay::New(oDlg, {.at = {top, left, -1, -1}, .text = text, .font = oFont14,
+                                 .lTransparent = true});
 }
 
 kit::TListBox* List(kit::TDialog& oDlg, int top, int left, std::vector<std::string> items,
                     std::string& cValue, std::function<void()> bChange,
                     const kit::TFont& oFont18, const std::string& cImg) {
-    kit::TListBox::Settings s;
-    s.at = {top, left, 40, 40};
-    s.items = std::move(items);
-    s.value = kit::Bind(cValue);
-    s.bChange = std::move(bChange);
-    s.font = oFont18;
-    s.bitmapFiles = {cImg + "Col_1.bmp", cImg + "Col_2.bmp", cImg + "Col_3.bmp",
-                     cImg + "Col_4.bmp", cImg + "Col_5.bmp"};
-    return kit::TListBox::New(oDlg, s);
+    return kit::TListBox::New(
+        oDlg, {.at = {top, left, 40, 40},
+               .items = std::move(items),
+               .value = kit::Bind(cValue),
+               .bChange = std::move(bChange),
+               .font = oFont18,
+               .bitmapFiles = {cImg + "Col_1.bmp", cImg + "Col_2.bmp", cImg + "Col_3.bmp",
+                               cImg + "Col_4.bmp", cImg + "Col_5.bmp"}});
 }
 
 // The numeric value of a list item's text ("150" -> 150).
@@ -103,12 +86,8 @@ std::unique_ptr<MainDialog> BUILD_MAIN_DIALOG(ModuleState& m, netaccess::AccessU
     d.oDlg = std::make_unique<kit::TDialog>(0, 0, 460, 440, "Merquel Release 3.1", "FAVORITE", true);
     kit::TDialog& oDlg = *d.oDlg;
 
-    kit::TImage::Settings image;
-    image.at = {10, 60, 80, 80};
-    image.resource = "C_30";
-    d.oImage = kit::TImage::New(oDlg, image);
+    d.oImage = kit::TImage::New(oDlg, {.at = {10, 60, 80, 80}, .resource = "C_30", .lTransparent = true});
     d.oImage->SetToolTip("Image");
-    d.oImage->SetTransparent(true);
 
     d.oBtnBuild = kit::TBtnBmp::New(
         oDlg, ButtonSettings({90, 50, 80, 25}, cImg + "Index.bmp", "&Build Index", oFont18,
@@ -123,14 +102,11 @@ std::unique_ptr<MainDialog> BUILD_MAIN_DIALOG(ModuleState& m, netaccess::AccessU
     d.oLbxSteps = List(oDlg, 60, 160, {"1", "10", "20", "30", "40"}, bound.cStep,
                        [&m, &bound] { STEP_CHANGED(m, bound.cStep); }, oFont18, cImg);
 
-    kit::TRadMenu::Settings radio;
-    radio.at = {110, 155, 50, 10};
-    radio.items = {"Typ &1", "Typ &2", "Typ &3"};
-    radio.value = kit::Bind(bound.nAniSet);
-    radio.helpIds = {100, 101, 102};
-    radio.bChange = [&m, &bound] { FRAME_SET_CHANGED(m, bound.nAniSet); };
-    radio.l3D = true;
-    d.ORAD3 = kit::TRadMenu::New(oDlg, radio);
+    d.ORAD3 = kit::TRadMenu::New(oDlg, {.at = {110, 155, 50, 10},
+                                        .items = {"Typ &1", "Typ &2", "Typ &3"},
+                                        .value = kit::Bind(bound.nAniSet),
+                                        .helpIds = {100, 101, 102},
+                                        .bChange = [&m, &bound] { FRAME_SET_CHANGED(m, bound.nAniSet); }});
     for (kit::TRadio* oRadio : d.ORAD3->aItems()) {
         oRadio->SetTransparent(true);
         oRadio->SetFont(oFont18);
@@ -139,15 +115,11 @@ std::unique_ptr<MainDialog> BUILD_MAIN_DIALOG(ModuleState& m, netaccess::AccessU
 
     d.oSayBuild = Label(oDlg, 140, 10, "Building Index ....", oFont14);
 
-    kit::TMeterEx::Settings meter;
-    meter.at = {150, 10, 200, 12};
-    meter.value = kit::Bind(m.nMeterValue);
-    meter.nTotal = m.nRecTotal;
-    meter.lRound = true;
-    meter.nRound = 6;
-    meter.aGrad = {{0.5, 16443068, 15775859}, {0.5, 15775859, 16443068}};
-    meter.aGradMet = {{0.5, 16443068, 255}, {0.5, 255, 16443068}};
-    d.oMeter = kit::TMeterEx::New(oDlg, meter);
+    d.oMeter = kit::TMeterEx::New(oDlg, {.at = {150, 10, 200, 12},
+                                         .value = kit::Bind(m.nMeterValue),
+                                         .nTotal = m.nRecTotal,
+                                         .aGrad = {{0.5, 16443068, 15775859}, {0.5, 15775859, 16443068}},
+                                         .aGradMet = {{0.5, 16443068, 255}, {0.5, 255, 16443068}}});
 
     // A background button remembers its type (the caption colour follows it) and paints.
     auto background = [&m, &d](int nType, kit::Colour nClr1, kit::Colour nClr2, double nMove,

@@ -26,11 +26,11 @@ public:
     static constexpr int kLayoutLeft = 2;
 
     struct Settings {
-        Placement at;  // top, left, width, height as given
-        std::string pictureFile;      // read now; a missing or unreadable file: no picture
-        std::string caption;          // "&" underlines the letter after it
-        TFont font;                   // none: the dialog's font
-        std::function<void()> bAction;
+        Placement at{};               // top, left, width, height as given
+        std::string pictureFile{};    // read now; a missing or unreadable file: no picture
+        std::string caption{};        // "&" underlines the letter after it
+        TFont font{};                 // none: the dialog's font
+        std::function<void()> bAction{};
         bool lBorder = true;          // rounded outline
         std::string layout = "LEFT";  // "LEFT" is nLayout 2; anything else centres
         bool l2007 = false;           // face filled with bClrGrad(hot)'s Gradient

@@ -33,7 +33,9 @@ enum class UnitsRule {
     Radio,    // a radio button of a TRadMenu: the control rule's exception
 };
 
-// Where a control goes, as the program gives it: top, left, width, height.
+// Where a control goes, as the program gives it: top, left, width, height. Every
+// control's Settings starts with `Placement at` and gives each member a default, so a
+// caller names only what it sets: `{.at = {10, 60, 80, 80}, .resource = "C_30"}`.
 struct Placement {
     int top = 0;
     int left = 0;

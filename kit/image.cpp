@@ -16,37 +16,23 @@ struct TImage::Impl {
         const QImage image = ImageOf(bitmap);
         shown = settings.lTransparent ? KeyedOut(image) : image;
     }
+    void Paint(QWidget& widget) const {
+        if (shown.isNull()) return;
+        QPainter p(&widget);
+        p.setClipRect(widget.rect());
+        p.drawImage(QPoint(0, 0), shown);
+    }
     // The control's window, which paints from the fields above: declared last, so that
     // it goes first. Null for a picture without a window.
     std::unique_ptr<QWidget> widget;
 };
-
-namespace {
-
-class ImageWidget : public QWidget {
-public:
-    explicit ImageWidget(const TImage::Impl& impl) : impl_(impl) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (impl_.shown.isNull()) return;
-        QPainter p(this);
-        p.setClipRect(rect());
-        p.drawImage(QPoint(0, 0), impl_.shown);
-    }
-
-private:
-    const TImage::Impl& impl_;
-};
-
-}  // namespace
 
 TImage::TImage(TDialog* dialog, const Settings& settings) : impl_(std::make_unique<Impl>()) {
     impl_->settings = settings;
     if (!settings.resource.empty()) impl_->bitmap = BitmapFromImage(FindResourceBitmap(settings.resource));
     impl_->Prepare();
     if (dialog) {
-        impl_->widget = std::make_unique<ImageWidget>(*impl_);
+        impl_->widget = std::make_unique<PaintedBy<Impl>>(*impl_);
         SetCore(MakeControlCore(*dialog, impl_->widget.get(), UnitsRule::Control, settings.at));
     } else {
         SetCore(std::make_unique<TControl::Core>());

@@ -16,8 +16,8 @@ namespace kit {
 class TImage : public TControl {
 public:
     struct Settings {
-        Placement at;  // top, left, width, height as given
-        std::string resource;  // bitmap resource shown first; empty or missing: none
+        Placement at{};          // top, left, width, height as given
+        std::string resource{};  // bitmap resource shown first; empty or missing: none
         bool lTransparent = false;
     };
 

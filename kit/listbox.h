@@ -30,12 +30,12 @@ namespace kit {
 class TListBox : public TControl {
 public:
     struct Settings {
-        Placement at;  // top, left, width, height as given
-        std::vector<std::string> items;
-        Bound<std::string> value;
-        std::function<void()> bChange;
-        TFont font;
-        std::vector<std::string> bitmapFiles;  // one per item; missing files: no bitmap
+        Placement at{};                          // top, left, width, height as given
+        std::vector<std::string> items{};
+        Bound<std::string> value{};
+        std::function<void()> bChange{};
+        TFont font{};
+        std::vector<std::string> bitmapFiles{};  // one per item; missing files: no bitmap
     };
 
     static TListBox* New(TDialog& dialog, const Settings& settings);

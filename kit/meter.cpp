@@ -49,17 +49,6 @@ struct TMeterEx::Impl {
 
 namespace {
 
-class MeterWidget : public QWidget {
-public:
-    explicit MeterWidget(const TMeterEx::Impl& impl) : impl_(impl) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override { impl_.Paint(*this); }
-
-private:
-    const TMeterEx::Impl& impl_;
-};
-
 QRegion RoundedWindow(int width, int height, int radius) {
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, width, height), radius, radius);
@@ -70,7 +59,7 @@ QRegion RoundedWindow(int width, int height, int radius) {
 
 TMeterEx::TMeterEx(TDialog& dialog, const Settings& settings) : impl_(std::make_unique<Impl>()) {
     impl_->settings = settings;
-    impl_->widget = std::make_unique<MeterWidget>(*impl_);
+    impl_->widget = std::make_unique<PaintedBy<Impl>>(*impl_);
     QWidget* widget = impl_->widget.get();
     SetCore(MakeControlCore(dialog, widget, UnitsRule::Control, settings.at));
     if (settings.lRound) widget->setMask(RoundedWindow(widget->width(), widget->height(), settings.nRound));

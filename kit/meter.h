@@ -16,8 +16,8 @@ namespace kit {
 class TMeterEx : public TControl {
 public:
     struct Settings {
-        Placement at;  // top, left, width, height as given
-        Bound<long> value;  // the meter reads and stores its value here
+        Placement at{};       // top, left, width, height as given
+        Bound<long> value{};  // the meter reads and stores its value here
         long nTotal = 0;
         bool lRound = true;
         int nRound = 6;

@@ -44,11 +44,11 @@ private:
 class TRadMenu : public TControl {
 public:
     struct Settings {
-        Placement at;  // the first item's place; the others follow at.height apart
-        std::vector<std::string> items;
-        Bound<int> value;
-        std::vector<int> helpIds;  // one per item, or empty
-        std::function<void()> bChange;
+        Placement at{};              // the first item's place; the others follow at.height apart
+        std::vector<std::string> items{};
+        Bound<int> value{};
+        std::vector<int> helpIds{};  // one per item, or empty
+        std::function<void()> bChange{};
         bool l3D = true;
     };
 

@@ -26,17 +26,6 @@ struct TSay::Impl {
 
 namespace {
 
-class SayWidget : public QWidget {
-public:
-    explicit SayWidget(const TSay::Impl& impl) : impl_(impl) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { impl_.Paint(*this); }
-
-private:
-    const TSay::Impl& impl_;
-};
-
 QFont FontFor(const TFont& font) {
     return FontOf(font, QFont());
 }
@@ -51,8 +40,9 @@ int TSay::TextWidth(const TFont& font, const std::string& text) {
 
 TSay::TSay(TDialog& dialog, const Settings& settings) : impl_(std::make_unique<Impl>()) {
     impl_->settings = settings;
-    impl_->widget = std::make_unique<SayWidget>(*impl_);
+    impl_->widget = std::make_unique<PaintedBy<Impl>>(*impl_);
     QWidget* widget = impl_->widget.get();
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);  // clicks go to what lies under it
     widget->setFont(FontOf(settings.font, WindowOf(dialog)->font()));
     Placement at = settings.at;
     if (at.width < 0) at.width = TextWidth(settings.font, settings.text);

@@ -15,8 +15,8 @@ public:
     struct Settings {
         // Width below 0: the width of the text in the font; height below 0: the font's height.
         Placement at{0, 0, -1, -1};
-        std::string text;
-        TFont font;         // none: the dialog's font
+        std::string text{};
+        TFont font{};               // none: the dialog's font
         Colour nClrText = 0;
         bool lTransparent = false;  // text on the dialog's background; else button face
     };

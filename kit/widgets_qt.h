@@ -48,6 +48,20 @@ std::unique_ptr<TControl::Core> MakeControlCore(TDialog& dialog, QWidget* widget
 std::unique_ptr<TControl::Core> MakeControlCore(TDialog& dialog, QWidget* widget, UnitsRule rule,
                                                 const Placement& at);
 
+// A control's window that paints from its control's Impl (`impl.Paint(window)`). The
+// Impl holds the window as its last member, so it outlives the window.
+template <class Impl>
+class PaintedBy : public QWidget {
+public:
+    explicit PaintedBy(const Impl& impl) : impl_(impl) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { impl_.Paint(*this); }
+
+private:
+    const Impl& impl_;
+};
+
 // Fills `client` (the dialog's client area, top-left at 0, 0) with the brush, the
 // pattern anchored at the client area's top-left corner.
 void PaintBrush(QPainter& painter, const QRect& client, const TBrush& brush);

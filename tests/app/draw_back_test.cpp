@@ -18,6 +18,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/engine_fixtures.h"
 #include "tests/support/kit_boxes.h"
+#include "tests/support/widgets_env.h"
 
 namespace {
 
@@ -41,15 +42,9 @@ struct Rgb {
 }
 
 // A marble stand-in whose every pixel differs from its neighbours, so that the tiling's
-// anchor shows: 37 x 23, colour from the position.
+// anchor shows.
 QImage Marble() {
-    QImage img(37, 23, QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        for (int x = 0; x < img.width(); ++x) {
-            img.setPixelColor(x, y, QColor(x * 6, y * 10, 128));
-        }
-    }
-    return img;
+    return testsupport::DistinctPixels(37, 23);
 }
 
 // A picture of four solid quarters, so that the stretch shows at the quarter lines.

@@ -53,9 +53,7 @@ TEST(Brush, GradientIsLaidOutAgainWhenTheSizeChanges) {
 TEST(Brush, PatternFromAFileIsRepeatedFromTheClientAreasTopLeftAtItsOwnSize) {
     EnsureWidgetsApp();
     testsupport::WidgetsTempDir dir;
-    QImage tile(7, 5, QImage::Format_RGB32);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x) tile.setPixelColor(x, y, QColor(30 * x, 50 * y, 77));
+    const QImage tile = testsupport::DistinctPixels(7, 5);
     kit::TDialog dialog(0, 0, 460, 440, "pattern");
     auto brush = kit::TBrush::FromFile(dir.Save("Marble.bmp", tile));
     ASSERT_NE(brush, nullptr);

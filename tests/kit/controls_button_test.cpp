@@ -177,9 +177,7 @@ TEST(ControlsButton, AClickWhileItsOwnActionRunsIsDroppedOtherButtonsStillWork) 
 TEST(ControlsButton, TransparentFaceShowsTheDialogBackgroundLinedUp) {
     EnsureWidgetsApp();
     testsupport::WidgetsTempDir dir;
-    QImage tile(7, 5, QImage::Format_RGB32);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x) tile.setPixelColor(x, y, QColor(30 * x, 40 * y, 90));
+    const QImage tile = testsupport::DistinctPixels(7, 5);
     kit::TDialog dialog(0, 0, 460, 440, "see-through");
     auto s = SmallButton(90, 50);
     s.at.width = 80, s.at.height = 25, s.lRound = true, s.lTransparent = true;

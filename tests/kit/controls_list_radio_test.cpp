@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QListWidget>
-#include <QTimer>
 
 #include "kit/widgets_qt.h"
 #include "tests/support/widgets_env.h"
@@ -38,15 +37,7 @@ struct ListFixture {
         list = kit::TListBox::New(dialog, s);
     }
 
-    // Starts the dialog, runs `body` while it is shown, then ends it.
-    void Run(const std::function<void()>& body) {
-        dialog.Activate([&](kit::TDialog& self) {
-            QTimer::singleShot(0, kit::WindowOf(self), [&] {
-                body();
-                self.End();
-            });
-        });
-    }
+    void Run(const std::function<void()>& body) { testsupport::RunThenEnd(dialog, body); }
 };
 
 TEST(ControlsList, FirstSelectionMatchesTheBoundTextElseTheFirstItemWithoutCallingBack) {
@@ -214,14 +205,7 @@ struct RadioFixture {
         s.bChange = [this] { seen.push_back(position); };
         menu = kit::TRadMenu::New(dialog, s);
     }
-    void Run(const std::function<void()>& body) {
-        dialog.Activate([&](kit::TDialog& self) {
-            QTimer::singleShot(0, kit::WindowOf(self), [&] {
-                body();
-                self.End();
-            });
-        });
-    }
+    void Run(const std::function<void()>& body) { testsupport::RunThenEnd(dialog, body); }
 };
 
 TEST(ControlsRadio, ChecksTheBoundItemAndCallsBackOnlyOnARealChange) {

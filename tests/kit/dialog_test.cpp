@@ -4,13 +4,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QTimer>
-#include <cstdlib>
 #include <filesystem>
 
 #include "kit/error_handler.h"
-#include "kit/resources.h"
 #include "kit/runtime.h"
 #include "kit/widgets_qt.h"
 #include "tests/support/widgets_env.h"
@@ -264,30 +263,51 @@ TEST(Dialog, EveryControlsWindowGoesOnceWithItsControlBeforeTheDialogsWindow) {
     }
 }
 
-TEST(Dialog, SampleDialogWithEveryControlRunsAndPaints) {
-    std::string images = std::string(VORPEX_DIST_DIR) + "/IMAGES";
-    if (!std::filesystem::exists(images + "/Index.bmp")) images.clear();
-    testsupport::SampleDialog sample(images);
-    if (!images.empty()) kit::SETRESOURCES(images + "/VORBTN.dll");
+// A control's window sits where the control says it is, at twice its numbers (base
+// units 8 x 16); a label given no size takes its text's width and its font's height, a
+// list only whole rows. The dialog then runs with them, each showing its bound value.
+TEST(Dialog, EachControlsWindowSitsAtItsPlacementAndTheDialogRunsWithThem) {
+    testsupport::ControlsDialog sample;
+    const auto& radios = sample.radio->aItems();
+    ASSERT_EQ(radios.size(), 3u);
+    const int labelWidth = kit::TSay::TextWidth(kit::TFont(), "Rows");
+    const int labelHeight = QFontInfo(kit::WidgetOf(*sample.label)->font()).pixelSize();
+    ASSERT_GT(labelWidth, 0);
+    const int rows = sample.list->RowHeight();
+    struct Row {
+        const char* what;
+        kit::TControl* control;
+        kit::PixelRect expected;
+    };
+    std::vector<Row> expected = {
+        {"picture", sample.image, {10, 10, 60, 60}},
+        {"&Build", sample.build, {10, 80, 90, 28}},
+        {"label", sample.label, {110, 10, 2 * labelWidth, 2 * labelHeight}},
+        {"list: 78 inside its frame, whole rows", sample.list, {110, 30, 80, 2 + 78 / rows * rows}},
+        {"Option &1: left + 4, one unit wider and higher", radios[0], {208, 10, 102, 22}},
+        {"Option &2", radios[1], {208, 30, 102, 22}},
+        {"Option &3", radios[2], {208, 50, 102, 22}},
+        {"meter", sample.meter, {10, 120, 300, 16}},
+    };
+    for (int i = 0; i < 6; ++i) {
+        expected.push_back({"button", sample.buttons[i], {10 + 100 * (i % 3), 150 + 40 * (i / 3), 90, 28}});
+    }
+    for (const Row& row : expected) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.control->ScreenRect(), row.expected);
+        const QRect g = kit::WidgetOf(*row.control)->geometry();
+        EXPECT_EQ((kit::PixelRect{g.x(), g.y(), g.width(), g.height()}), row.expected) << "its window";
+    }
+    EXPECT_EQ(kit::GETCLIENTRECT(*sample.dialog), (kit::ClientRect{0, 0, 242, 332}));
+
     QImage shot;
-    const int result = RunShown(
-        *sample.dialog,
-        [&](kit::TDialog& self) {
-            testsupport::PumpFor(30);
-            shot = testsupport::GrabDialog(self);
-            self.End();
-        },
-        [&](kit::TDialog& self) {
-            if (!images.empty()) self.SetBrush(kit::TBrush::FromFile(images + "/Marble.bmp"));
-            sample.build->SetColor(255);
-            sample.image->SetBMP("C_30");
-        });
-    kit::FREERESOURCES();
+    const int result = RunShown(*sample.dialog, [&](kit::TDialog& self) {
+        shot = testsupport::GrabDialog(self);
+        self.End();
+    });
     EXPECT_EQ(result, 2);
-    ASSERT_EQ(shot.size(), QSize(442, 462));
-    if (const char* where = std::getenv("VORPEX_WIDGETS_SCREENSHOT")) shot.save(where);
-    EXPECT_EQ(sample.delayList->SelectedIndex(), 2);
-    EXPECT_EQ(sample.stepList->SelectedIndex(), 0);
+    EXPECT_EQ(shot.size(), QSize(332, 242));
+    EXPECT_EQ(sample.list->SelectedIndex(), 0);  // "5" is none of its items
     EXPECT_EQ(sample.radio->Checked(), 1);
 }
 

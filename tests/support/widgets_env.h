@@ -1,12 +1,14 @@
 // Test helpers for the kit's widgets: the application object on Qt's offscreen
 // platform, grabbing what a dialog shows, reading pixels as the program's colours,
-// picture files in a test's own temporary folder, and a sample dialog holding one of
-// every control at the main dialog's positions.
+// picture files in a test's own temporary folder, and a small dialog holding a few
+// controls of each kind.
 #pragma once
 
 #include <QImage>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/btnbmp.h"
 #include "kit/colour.h"
@@ -25,6 +27,9 @@ void EnsureWidgetsApp();
 
 // Shows the dialog's window without running its modal loop and lets it settle.
 void ShowWithoutLoop(kit::TDialog& dialog);
+// Runs the dialog modally; once it is shown, runs `body` from inside its loop, then
+// ends it. Returns what Activate returns.
+int RunThenEnd(kit::TDialog& dialog, const std::function<void()>& body);
 // Everything the dialog's client area shows now, children included.
 QImage GrabDialog(kit::TDialog& dialog);
 // The part of GrabDialog under the control.
@@ -50,28 +55,29 @@ private:
 // A picture `width` x `height` filled with `colour`.
 QImage SolidPicture(int width, int height, kit::Colour colour);
 
-// The dialog of the program's layout: every control at the main dialog's numbers.
-struct SampleDialog {
-    kit::TFont font14;
-    kit::TFont font18;
-    std::string delay = "100";
-    std::string step = "5";
-    int aniSet = 1;
+// A picture whose every pixel differs from its neighbours, so that where a tiling is
+// anchored and how often it repeats shows in any pixel.
+QImage DistinctPixels(int width, int height);
+
+// A dialog for the kit's own tests with a few controls of each kind, created (and so
+// focused by Tab) in this order: a picture, the button "&Build", a label, a list, a
+// radio group "Option &1" to "Option &3", a meter, and the buttons "&Copy", "&Go",
+// "&Back", "&Insert", "&Stop", "&Exit". Every button has an access key of its own but
+// "&Build" and "&Back", which share B; every action does nothing until a test sets it.
+struct ControlsDialog {
+    std::string listValue = "5";  // none of the list's items: the first is selected
+    int radioValue = 1;
     long meterValue = 1;
     std::unique_ptr<kit::TDialog> dialog;
     kit::TImage* image = nullptr;
     kit::TBtnBmp* build = nullptr;
-    kit::TSay* delayLabel = nullptr;
-    kit::TListBox* delayList = nullptr;
-    kit::TSay* stepLabel = nullptr;
-    kit::TListBox* stepList = nullptr;
+    kit::TSay* label = nullptr;
+    kit::TListBox* list = nullptr;  // "1", "10", "20", "30", "40"
     kit::TRadMenu* radio = nullptr;
-    kit::TSay* meterLabel = nullptr;
     kit::TMeterEx* meter = nullptr;
-    std::vector<kit::TBtnBmp*> smallButtons;  // &Color, &Gradient, &Brush, &Image, &STOP ani., &Exit
+    std::vector<kit::TBtnBmp*> buttons;  // &Copy, &Go, &Back, &Insert, &Stop, &Exit
 
-    // Pictures are looked for in `imageDir` (may be empty: no pictures).
-    explicit SampleDialog(const std::string& imageDir = "", long total = 100);
+    ControlsDialog();
 };
 
 // The small buttons' face gradient: C at the edges, white at mid-height; pale blue when hot.
