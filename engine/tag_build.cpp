@@ -88,6 +88,10 @@ TagBuild::~TagBuild() = default;
 uint32_t TagBuild::feed(uint32_t records) {
     const size_t recordLength = wa_.table.header().recordLength;
     uint32_t visited = 0;
+    if (!whileBlock_ && !reached_ && !atEnd() && records > count_ - recno_) {
+        const uint32_t from = recno_;
+        if (walkAllAtOnce()) return recno_ - from;
+    }
     while (visited < records && !atEnd()) {
         if (recno_ < chunkFirst_ || recno_ >= chunkFirst_ + chunkRecords_) {
             const uint32_t perChunk = static_cast<uint32_t>(chunk_.size() / recordLength);
@@ -123,6 +127,22 @@ uint32_t TagBuild::feed(uint32_t records) {
     return visited;
 }
 
+// Nothing is asked per record: the keys are read and sorted on several threads. The
+// key block, when given, is checked on the first record first, as in the plain walk.
+bool TagBuild::walkAllAtOnce() {
+    if (!keyChecked_) {
+        std::vector<uint8_t> first(wa_.table.header().recordLength);
+        if (wa_.table.readRecords(recno_, 1, first.data()) != 1) return false;
+        checkKeyBlock(recno_, first.data() + field_->offset);
+    }
+    tableSort_ = std::make_unique<TableKeySort>(wa_.table, *field_, kSortMemoryBudget, std::string{});
+    const uint32_t end = tableSort_->sort(recno_, count_);
+    reached_ = end > recno_;
+    recno_ = end;
+    ended_ = true;
+    return true;
+}
+
 void TagBuild::checkKeyBlock(uint32_t recno, const uint8_t* key) {
     keyChecked_ = true;
     std::string given;
@@ -135,7 +155,7 @@ void TagBuild::checkKeyBlock(uint32_t recno, const uint8_t* key) {
 }
 
 void TagBuild::finish() {
-    sorter_->finish();
+    if (!tableSort_) sorter_->finish();
     if (!wa_.index) {
         auto index = std::make_unique<CdxIndex>();
         if (index->create(os::OnDisk(wa_.indexPath), wa_.table.shared()) == OpenOutcome::Refused)
@@ -148,7 +168,11 @@ void TagBuild::finish() {
                         [&](TagBuilder& builder) {
                             const uint8_t* key;
                             uint32_t recno;
-                            while (sorter_->next(key, recno)) builder.add(key, recno);
+                            if (tableSort_) {
+                                while (tableSort_->next(key, recno)) builder.add(key, recno);
+                            } else {
+                                while (sorter_->next(key, recno)) builder.add(key, recno);
+                            }
                         });
     const auto& tags = wa_.index->tags();
     auto it = std::find_if(tags.begin(), tags.end(),

@@ -19,6 +19,7 @@
 #include "engine/dbf_table.h"
 #include "engine/engine.h"
 #include "engine/key_sorter.h"
+#include "engine/table_key_sort.h"
 #include "engine/work_area.h"
 
 namespace engine {
@@ -43,7 +44,7 @@ public:
     void finish();
 
 private:
-    const uint8_t* record(uint32_t recno);  // the buffered record, read in large chunks
+    bool walkAllAtOnce();  // the rest of the table in one go, on several threads
     void checkKeyBlock(uint32_t recno, const uint8_t* key);
 
     WorkArea& wa_;
@@ -54,6 +55,7 @@ private:
     std::function<std::string()> keyBlock_;
     std::function<bool()> whileBlock_;
     std::unique_ptr<KeySorter> sorter_;
+    std::unique_ptr<TableKeySort> tableSort_;  // instead, when the whole walk was asked at once
     uint32_t count_ = 0;    // records when the build began
     uint32_t recno_ = 1;    // the next record to visit
     bool ended_ = false;
