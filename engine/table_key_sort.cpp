@@ -158,7 +158,54 @@ TableKeySort::TableKeySort(const DbfTable& table, const DbfField& field, size_t 
                                  kTaskRecords);
 }
 
-TableKeySort::~TableKeySort() = default;
+TableKeySort::~TableKeySort() {
+    if (runner_.joinable()) {
+        limit_.store(0, std::memory_order_relaxed);  // abandoned: no further rounds
+        runner_.join();
+    }
+}
+
+void TableKeySort::start(uint32_t first, uint32_t last) {
+    available_.store(first, std::memory_order_relaxed);
+    runner_ = std::thread([this, first, last] {
+        std::exception_ptr failed;
+        try {
+            sort(first, last);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure_ = failed;
+        over_ = true;
+        changed_.notify_all();
+    });
+}
+
+void TableKeySort::publish(uint32_t available, bool over) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        available_.store(available, std::memory_order_release);
+        over_ = over_ || over;
+    }
+    changed_.notify_all();
+}
+
+bool TableKeySort::waitFor(uint32_t recno) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] {
+        return recno < available_.load(std::memory_order_relaxed) || over_ || failure_;
+    });
+    if (recno < available_.load(std::memory_order_relaxed)) return true;
+    if (failure_) std::rethrow_exception(failure_);
+    return false;
+}
+
+void TableKeySort::finishBefore(uint32_t end) {
+    limit_.store(end, std::memory_order_relaxed);
+    if (!runner_.joinable()) return;
+    runner_.join();
+    if (failure_) std::rethrow_exception(failure_);
+}
 
 uint32_t TableKeySort::sort(uint32_t first, uint32_t last) {
     uint32_t recno = first;
@@ -172,7 +219,8 @@ uint32_t TableKeySort::sort(uint32_t first, uint32_t last) {
         const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(last) - recno + 1, slots));
         const uint32_t got = sortRound(recno, want, threads);
         recno += got;
-        const bool over = got < want || recno == uint64_t(last) + 1;
+        const bool over = got < want || recno == uint64_t(last) + 1 ||
+                          recno >= limit_.load(std::memory_order_relaxed);
         if (over && runs_.empty()) break;  // everything fit in one round
         if (over) {                        // the last round stays in memory as a run
             extracted_ = LargeBuffer();
@@ -234,6 +282,7 @@ uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned thread
         }
     }
     roundRecords_ = end - first;
+    publish(end, end < first + count);
 
     // 2. Every (bucket, slice) its place; tasks of neighbouring buckets.
     std::vector<std::pair<size_t, size_t>> tasks;
@@ -300,18 +349,17 @@ void TableKeySort::writeRun(size_t records) {
 }
 
 bool TableKeySort::next(const uint8_t*& key, uint32_t& recno) {
-    if (pipe_) {
+    const uint32_t limit = limit_.load(std::memory_order_relaxed);
+    do {  // records past a stop were read ahead; they stay out of the tag
         if (pos_ == roundRecords_) {
+            if (!pipe_) return false;
             block_ = pipe_->take(roundRecords_);
             pos_ = 0;
             if (roundRecords_ == 0) return false;
         }
-        key = block_ + pos_++ * width_;
-    } else {
-        if (pos_ == roundRecords_) return false;
-        key = sorted_.data() + pos_++ * width_;
-    }
-    recno = bytes::GetBE32(key + keyLength_);
+        key = (pipe_ ? block_ : sorted_.data()) + pos_++ * width_;
+        recno = bytes::GetBE32(key + keyLength_);
+    } while (recno >= limit);
     return true;
 }
 

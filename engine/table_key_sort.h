@@ -12,11 +12,17 @@
 // temporary file, and the runs are merged while the caller takes the records.
 //
 // Records use the key sort's layout (key_sorter.h): key bytes, then the record number
-// big-endian. The threads live only inside sort(); nothing of the caller runs on them.
+// big-endian. The threads end with sort(), or for a started sort with finishBefore()
+// or the destructor; nothing of the caller runs on them.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -37,6 +43,19 @@ public:
     // Sorts the keys of records `first` to `last`; returns the record after the last
     // one read (short of `last` + 1 when the file shrank meanwhile). Once only.
     uint32_t sort(uint32_t first, uint32_t last);
+
+    // The same sort on a thread of its own, so that a caller walking the records one by
+    // one (and asking its callbacks about each) finds their keys read already.
+    void start(uint32_t first, uint32_t last);
+    // Whether record `recno` was read (false: the file ends before it). Waits for the
+    // round that holds it; rethrows a failure of the sort.
+    bool has(uint32_t recno) {
+        if (recno < available_.load(std::memory_order_acquire)) return true;
+        return waitFor(recno);
+    }
+    // Ends a started sort: records from `end` on are left out; waits for the rest.
+    void finishBefore(uint32_t end);
+
     // The pairs in tag order; the key stays valid until the next call.
     bool next(const uint8_t*& key, uint32_t& recno);
 
@@ -45,6 +64,8 @@ public:
 
 private:
     class Pipe;
+    bool waitFor(uint32_t recno);
+    void publish(uint32_t available, bool over);
     uint32_t sortRound(uint32_t first, uint32_t count, unsigned threads);
     void writeRun(size_t records);
 
@@ -60,6 +81,15 @@ private:
     const uint8_t* block_ = nullptr;
     std::vector<std::unique_ptr<SortedRun>> runs_;
     std::unique_ptr<Pipe> pipe_;
+
+    // A started sort: records below `available_` are read; `over_`: no more come.
+    std::atomic<uint32_t> available_{0};
+    std::atomic<uint32_t> limit_{UINT32_MAX};  // records from here on are not wanted
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool over_ = false;
+    std::exception_ptr failure_;
+    std::thread runner_;
 };
 
 }  // namespace engine
