@@ -163,6 +163,8 @@ TableKeySort::~TableKeySort() {
         limit_.store(0, std::memory_order_relaxed);  // abandoned: no further rounds
         runner_.join();
     }
+    nextTask_.store(tasks_.size());  // tasks not yet begun are left alone
+    for (auto& t : sorters_) t.join();
 }
 
 void TableKeySort::start(uint32_t first, uint32_t last) {
@@ -217,7 +219,7 @@ uint32_t TableKeySort::sort(uint32_t first, uint32_t last) {
     const unsigned threads = threadsFor(total);
     for (;;) {
         const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(last) - recno + 1, slots));
-        const uint32_t got = sortRound(recno, want, threads);
+        const uint32_t got = sortRound(recno, want, threads, total <= slots);
         recno += got;
         const bool over = got < want || recno == uint64_t(last) + 1 ||
                           recno >= limit_.load(std::memory_order_relaxed);
@@ -239,7 +241,8 @@ uint32_t TableKeySort::sort(uint32_t first, uint32_t last) {
     return recno;
 }
 
-uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned threads) {
+uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned threads,
+                                 bool lastRound) {
     const size_t recordLength = table_.header().recordLength;
     const size_t perRead = std::max<size_t>(kReadBytes / recordLength, 1);
     std::vector<std::vector<uint32_t>> counts(threads);
@@ -285,7 +288,7 @@ uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned thread
     publish(end, end < first + count);
 
     // 2. Every (bucket, slice) its place; tasks of neighbouring buckets.
-    std::vector<std::pair<size_t, size_t>> tasks;
+    tasks_.clear();
     size_t place = 0, taskStart = 0;
     for (size_t b = 0; b < kBuckets; ++b) {
         for (unsigned t = 0; t < threads; ++t) {
@@ -294,28 +297,51 @@ uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned thread
             place += c;
         }
         if (place - taskStart >= kTaskRecords || (b + 1 == kBuckets && place > taskStart)) {
-            tasks.emplace_back(taskStart, place);
+            tasks_.emplace_back(taskStart, place);
             taskStart = place;
         }
     }
 
-    // 3. Each thread moves its records to their places, then sorts tasks.
-    std::atomic<size_t> nextTask{0};
+    // 3. Each thread moves its records to their places.
     onThreads(threads, [&](unsigned t) {
         std::vector<uint32_t>& at = counts[t];
         const uint8_t* src = extracted_.data() + size_t(lo[t] - first) * width_;
         for (uint32_t r = lo[t]; r < lo[t + 1]; ++r, src += width_)
             std::memcpy(sorted_.data() + size_t(at[bucketOf(src)]++) * width_, src, width_);
     });
-    onThreads(threads, [&](unsigned) {
-        ChunkScratch scratch;
-        for (size_t i; (i = nextTask.fetch_add(1)) < tasks.size();) {
-            const auto [from, to] = tasks[i];
-            uint8_t* recs = sorted_.data() + from * width_;
-            if (to - from <= kPieceRecords) {
-                scratch.sort(recs, to - from, width_);
-                continue;
+
+    // 4. The tasks sorted by whichever thread is free; the only round is handed out
+    // as its tasks complete, while later ones are still being sorted.
+    taskDone_ = std::make_unique<std::atomic<bool>[]>(tasks_.size());
+    nextTask_.store(0, std::memory_order_relaxed);
+    readyEnd_ = taskAt_ = 0;
+    if (!lastRound) {
+        onThreads(threads, [&](unsigned) { sortTasks(); });
+        readyEnd_ = roundRecords_;
+        return roundRecords_;
+    }
+    for (unsigned t = 0; t < threads; ++t) {
+        sorters_.emplace_back([this] {
+            try {
+                sortTasks();
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                sortFailure_ = std::current_exception();
+                changed_.notify_all();
             }
+        });
+    }
+    return roundRecords_;
+}
+
+void TableKeySort::sortTasks() {
+    ChunkScratch scratch;
+    for (size_t i; (i = nextTask_.fetch_add(1)) < tasks_.size();) {
+        const auto [from, to] = tasks_[i];
+        uint8_t* recs = sorted_.data() + from * width_;
+        if (to - from <= kPieceRecords) {
+            scratch.sort(recs, to - from, width_);
+        } else {
             // A large stretch (one frequent key): sorted in pieces, merged through the
             // same stretch of the extraction buffer, which is free by now.
             std::vector<std::unique_ptr<SortedRun>> pieces;
@@ -334,8 +360,23 @@ uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned thread
                 std::memcpy(out, r, width_);
             std::memcpy(recs, extracted_.data() + from * width_, (to - from) * width_);
         }
-    });
-    return roundRecords_;
+        std::lock_guard<std::mutex> lock(mutex_);
+        taskDone_[i].store(true, std::memory_order_release);
+        changed_.notify_all();
+    }
+}
+
+// Waits until the task holding record `pos_` of the round is sorted.
+void TableKeySort::waitSorted() {
+    auto advance = [&] {
+        while (taskAt_ < tasks_.size() && taskDone_[taskAt_].load(std::memory_order_acquire))
+            readyEnd_ = tasks_[taskAt_++].second;
+        return pos_ < readyEnd_;
+    };
+    if (advance()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return advance() || sortFailure_; });
+    if (pos_ >= readyEnd_) std::rethrow_exception(sortFailure_);
 }
 
 void TableKeySort::writeRun(size_t records) {
@@ -351,6 +392,7 @@ void TableKeySort::writeRun(size_t records) {
 bool TableKeySort::next(const uint8_t*& key, uint32_t& recno) {
     const uint32_t limit = limit_.load(std::memory_order_relaxed);
     do {  // records past a stop were read ahead; they stay out of the tag
+        if (!pipe_ && pos_ == readyEnd_ && pos_ < roundRecords_) waitSorted();
         if (pos_ == roundRecords_) {
             if (!pipe_) return false;
             block_ = pipe_->take(roundRecords_);

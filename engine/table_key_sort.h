@@ -66,7 +66,9 @@ private:
     class Pipe;
     bool waitFor(uint32_t recno);
     void publish(uint32_t available, bool over);
-    uint32_t sortRound(uint32_t first, uint32_t count, unsigned threads);
+    uint32_t sortRound(uint32_t first, uint32_t count, unsigned threads, bool lastRound);
+    void sortTasks();
+    void waitSorted();
     void writeRun(size_t records);
 
     const DbfTable& table_;
@@ -78,6 +80,13 @@ private:
     LargeBuffer extracted_, sorted_;  // one round: in record order, then in tag order
     size_t roundRecords_ = 0;  // records of the round, or of the block taken from the merge
     size_t pos_ = 0;           // the next record handed out of those
+    std::vector<std::pair<size_t, size_t>> tasks_;  // the round's sorting tasks: records from, to
+    std::unique_ptr<std::atomic<bool>[]> taskDone_;
+    std::atomic<size_t> nextTask_{0};
+    size_t taskAt_ = 0;    // the first task not known to be done
+    size_t readyEnd_ = 0;  // records before this are sorted
+    std::vector<std::thread> sorters_;  // sorting the only round while it is handed out
+    std::exception_ptr sortFailure_;
     const uint8_t* block_ = nullptr;
     std::vector<std::unique_ptr<SortedRun>> runs_;
     std::unique_ptr<Pipe> pipe_;
