@@ -93,18 +93,6 @@ uint32_t trailingBlanks(const uint8_t* key, uint32_t n) {
     return trail;
 }
 
-// Leading bytes `a` and `b` share, at most `limit`, eight at a time where it can.
-uint32_t sharedBytes(const uint8_t* a, const uint8_t* b, uint32_t limit) {
-    uint32_t same = 0;
-    while (limit - same >= 8) {
-        const uint64_t diff = load64(a + same) ^ load64(b + same);
-        if (diff) return same + static_cast<uint32_t>(std::countr_zero(diff) / 8);
-        same += 8;
-    }
-    while (same < limit && a[same] == b[same]) ++same;
-    return same;
-}
-
 }  // namespace
 
 bool LeafEncoder::add(const uint8_t* key, uint32_t recno) {
@@ -113,7 +101,7 @@ bool LeafEncoder::add(const uint8_t* key, uint32_t recno) {
     if (count_ > 0) {
         // Some readers rebuild cut trailing blanks as NULs, so never copy from the
         // previous key's cut part.
-        dup = sharedBytes(key, prev_.data(), keyLength_ - std::max(trail, prevTrail_));
+        dup = bytes::SharedPrefix(key, prev_.data(), keyLength_ - std::max(trail, prevTrail_));
     }
     uint32_t stored = keyLength_ - dup - trail;
     if (free_ < layout_.entryBytes + stored) return false;

@@ -7,12 +7,16 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/byte_order.h"
 #include "engine/failure.h"
 
 namespace engine {
 namespace {
 
 constexpr size_t kRunReadBuffer = 1 << 20;
+constexpr size_t kPackedBlockRecords = 32u << 10;
+constexpr size_t kPackedWriteBytes = 4u << 20;
+constexpr size_t kBlockHeader = 8;  // body bytes, records: 32 bits each, little-endian
 
 // The 8 bytes at `p` as a number whose order is their byte order.
 uint64_t word(const uint8_t* p) {
@@ -35,6 +39,7 @@ bool recordLess(const uint8_t* x, const uint8_t* y, size_t width) {
 }  // namespace
 
 bool SortedRun::refill(size_t width) {
+    if (packed) return refillPacked(width);
     if (mem) {
         if (loaded == records) return false;
         loaded = bufRecords = records;  // the whole run is there already
@@ -50,6 +55,66 @@ bool SortedRun::refill(size_t width) {
     bufRecords = want;
     pos = 0;
     return true;
+}
+
+bool SortedRun::refillPacked(size_t width) {
+    if (loaded == packedBytes) return false;
+    uint8_t head[kBlockHeader];
+    file.readExact(head, sizeof head, loaded);
+    const uint32_t body = bytes::GetLE32(head), n = bytes::GetLE32(head + 4);
+    if (n == 0 || n > kPackedBlockRecords || body > n * (width + 1) ||
+        loaded + kBlockHeader + body > packedBytes)
+        FailIo(file.name(), "a sort run is damaged", EIO);
+    packedBuf_.resize(body);
+    file.readExact(packedBuf_.data(), body, loaded + kBlockHeader);
+    buf.resize(size_t(n) * width);
+    const uint8_t* p = packedBuf_.data();
+    const uint8_t* end = p + body;
+    uint8_t* out = buf.data();
+    for (uint32_t i = 0; i < n; ++i, out += width) {
+        const size_t shared = p < end ? *p++ : width;
+        if (shared >= width || (i == 0 && shared != 0) || size_t(end - p) < width - shared)
+            FailIo(file.name(), "a sort run is damaged", EIO);
+        if (shared) std::memcpy(out, out - width, shared);
+        std::memcpy(out + shared, p, width - shared);
+        p += width - shared;
+    }
+    loaded += kBlockHeader + body;
+    bufRecords = n;
+    pos = 0;
+    return true;
+}
+
+uint64_t WritePackedRun(File& file, const uint8_t* records, size_t n, size_t width) {
+    const size_t blockMost = kBlockHeader + kPackedBlockRecords * (width + 1);
+    std::vector<uint8_t> out(kPackedWriteBytes + blockMost);
+    size_t used = 0;
+    uint64_t written = 0;
+    for (size_t first = 0; first < n; first += kPackedBlockRecords) {
+        const size_t count = std::min(kPackedBlockRecords, n - first);
+        uint8_t* const head = out.data() + used;
+        uint8_t* p = head + kBlockHeader;
+        const uint8_t* r = records + first * width;
+        *p++ = 0;  // the first record of a block shares nothing
+        std::memcpy(p, r, width);
+        p += width;
+        for (size_t i = 1; i < count; ++i) {
+            r += width;
+            const size_t shared = bytes::SharedPrefix(r, r - width, static_cast<uint32_t>(width - 1));
+            *p++ = static_cast<uint8_t>(shared);
+            std::memcpy(p, r + shared, width - shared);
+            p += width - shared;
+        }
+        bytes::PutLE32(head, static_cast<uint32_t>(p - head - kBlockHeader));
+        bytes::PutLE32(head + 4, static_cast<uint32_t>(count));
+        used = static_cast<size_t>(p - out.data());
+        if (used >= kPackedWriteBytes || first + count == n) {
+            file.writeExact(out.data(), used, written);
+            written += used;
+            used = 0;
+        }
+    }
+    return written;
 }
 
 File OpenTemporaryRunFile(const std::string& folder) {

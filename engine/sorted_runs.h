@@ -16,8 +16,12 @@ namespace engine {
 struct SortedRun {
     const uint8_t* mem = nullptr;  // memory run
     File file;                     // file run
+    bool packed = false;           // the file holds packed blocks (WritePackedRun)
     uint64_t records = 0;
-    uint64_t loaded = 0;  // records read (file) or handed out (memory) before `pos`
+    uint64_t packedBytes = 0;      // of a packed file
+    // Records read (plain file) or handed out (memory) before `pos`; of a packed file,
+    // the bytes read.
+    uint64_t loaded = 0;
     std::vector<uint8_t> buf;
     size_t bufRecords = 0;
     size_t pos = 0;
@@ -28,7 +32,17 @@ struct SortedRun {
         return refill(width);
     }
     bool refill(size_t width);
+
+private:
+    bool refillPacked(size_t width);
+    std::vector<uint8_t> packedBuf_;
 };
+
+// Writes `n` sorted records of `width` bytes to `file` from offset 0 in packed blocks:
+// each record stored as the number of leading bytes it shares with the one before,
+// then the rest (sorted keys share much, so the file is a fraction of the records).
+// Returns the bytes written.
+uint64_t WritePackedRun(File& file, const uint8_t* records, size_t n, size_t width);
 
 // An unnamed temporary file in `folder` (the system's temporary folder when empty),
 // gone when closed.

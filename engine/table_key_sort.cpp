@@ -18,7 +18,6 @@ constexpr size_t kReadBytes = 256u << 10;   // one read of a thread
 constexpr size_t kTaskRecords = 16u << 10;  // a sorting task: neighbouring leading bytes
 constexpr size_t kPieceRecords = 32u << 10; // larger tasks are sorted in pieces and merged
 constexpr size_t kBuckets = 1u << 16;       // by the first two key bytes
-constexpr size_t kWriteBytes = 4u << 20;
 constexpr size_t kBlockRecords = 32u << 10;  // records handed over by the merging thread
 constexpr size_t kBlocks = 4;
 constexpr uint64_t kRecordsPerThread = 32u << 10;  // fewer are not worth a thread
@@ -382,9 +381,8 @@ void TableKeySort::waitSorted() {
 void TableKeySort::writeRun(size_t records) {
     auto run = std::make_unique<SortedRun>();
     run->file = OpenTemporaryRunFile(tempFolder_);
-    const size_t bytes = records * width_;
-    for (size_t off = 0; off < bytes; off += kWriteBytes)
-        run->file.writeExact(sorted_.data() + off, std::min(kWriteBytes, bytes - off), off);
+    run->packed = true;
+    run->packedBytes = WritePackedRun(run->file, sorted_.data(), records, width_);
     run->records = records;
     runs_.push_back(std::move(run));
 }
