@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kRunReadBuffer = 1 << 20;
 constexpr size_t kPackedBlockRecords = 32u << 10;
-constexpr size_t kPackedWriteBytes = 4u << 20;
+constexpr size_t kPackedWriteBytes = 1u << 20;
 constexpr size_t kBlockHeader = 8;  // body bytes, records: 32 bits each, little-endian
 
 // The 8 bytes at `p` as a number whose order is their byte order.

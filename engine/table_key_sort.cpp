@@ -14,9 +14,9 @@
 namespace engine {
 namespace {
 
-constexpr size_t kReadBytes = 256u << 10;   // one read of a thread
-constexpr size_t kTaskRecords = 16u << 10;  // a sorting task: neighbouring leading bytes
-constexpr size_t kPieceRecords = 32u << 10; // larger tasks are sorted in pieces and merged
+constexpr size_t kReadBytes = 128u << 10;   // one read of a thread
+constexpr size_t kTaskRecords = 8u << 10;   // a sorting task: neighbouring leading bytes
+constexpr size_t kPieceRecords = 16u << 10; // larger tasks are sorted in pieces and merged
 constexpr size_t kBuckets = 1u << 16;       // by the first two key bytes
 constexpr size_t kBlockRecords = 32u << 10;  // records handed over by the merging thread
 constexpr size_t kBlocks = 4;

@@ -23,8 +23,10 @@
 
 namespace engine {
 
-// Memory for reading and sorting keys; past it, sorted runs go to temporary files.
-constexpr size_t kSortMemoryBudget = 64u << 20;
+// Memory for reading and sorting keys; past it, sorted runs go to temporary files. With
+// the merge and the tag writer besides, a build stays within 64 MiB; 1,000,000 keys of
+// 20 bytes still fit one round.
+constexpr size_t kSortMemoryBudget = 56u << 20;
 
 class TagBuild {
 public:
