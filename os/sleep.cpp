@@ -6,6 +6,9 @@
 #include <cerrno>
 
 namespace os {
+namespace {
+constexpr long kAwakeNanoseconds = 100000;
+}  // namespace
 
 void SleepAtLeast(long milliseconds) {
     if (milliseconds <= 0) return;
@@ -20,7 +23,21 @@ void SleepAtLeast(long milliseconds) {
         deadline.tv_sec += 1;
         deadline.tv_nsec -= 1000000000L;
     }
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    // Asleep until shortly before the deadline, then awake for the last stretch: waking
+    // takes the system tens of microseconds, spent here rather than after the deadline.
+    timespec early = deadline;
+    early.tv_nsec -= kAwakeNanoseconds;
+    if (early.tv_nsec < 0) {
+        early.tv_sec -= 1;
+        early.tv_nsec += 1000000000L;
+    }
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &early, nullptr) == EINTR) {
+    }
+    for (timespec now{};;) {
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec > deadline.tv_sec ||
+            (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec))
+            return;
     }
 }
 
