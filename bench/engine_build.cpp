@@ -10,8 +10,9 @@
 // known good build.
 //
 // BM_OrdCreateWithProgress is the "&Build Index" case: a progress call every 40
-// records that sleeps 1 ms, as the dialog's slowest animation setting does. Counters:
-// the sleeps' total, the build beyond them, and that against a build without calls.
+// records that sleeps 1 ms through the kit's sleep, as the dialog's fastest animation
+// setting does. Counters: the sleeps' total as measured and how far it exceeds 1 ms a
+// call, the build beyond the sleeps, and that against a rebuild without calls.
 //
 //   bench_engine_build                         1,000,000 records
 //   VORPEX_BENCH_10M=1 bench_engine_build      also 10,000,000 records (2 GB table)
@@ -29,7 +30,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/cdx_index.h"
@@ -37,6 +37,7 @@
 #include "engine/engine.h"
 #include "engine/file_layer.h"
 #include "engine/tag_reader.h"
+#include "os/sleep.h"
 #include "tools/file_digest.h"
 
 namespace fs = std::filesystem;
@@ -232,6 +233,9 @@ void BM_OrdCreateWithProgress(benchmark::State& state) {
             state.SkipWithError("cannot open the table");
             return;
         }
+        // The reference replaces the tag, as "&Build Index" does: both builds first
+        // check the tree they replace.
+        engine::ORDCREATE("", "CUST1", "LAST", {}, false);
         auto t0 = Clock::now();
         engine::ORDCREATE("", "CUST1", "LAST", {}, false);
         auto t1 = Clock::now();
@@ -245,7 +249,7 @@ void BM_OrdCreateWithProgress(benchmark::State& state) {
         cond.evalBlock = [&] {
             ++calls;
             auto s = Clock::now();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            os::SleepAtLeast(1);  // the kit's SLEEP
             sleeping += Clock::now() - s;
             return true;
         };
@@ -259,9 +263,12 @@ void BM_OrdCreateWithProgress(benchmark::State& state) {
         slept = std::chrono::duration<double>(sleeping).count();
         state.SetIterationTime(withCalls - slept);
     }
+    // "The sleeps" are the time measured inside them, waking included; how much that
+    // exceeds the delays asked for is shown apart (oversleep_ms).
     state.counters["progress_calls"] = static_cast<double>(calls);
     state.counters["sleep_ms"] = slept * 1e3;
-    state.counters["plain_build_ms"] = plain * 1e3;
+    state.counters["oversleep_ms"] = slept * 1e3 - static_cast<double>(calls);
+    state.counters["plain_rebuild_ms"] = plain * 1e3;
     state.counters["beyond_sleep_ms"] = (withCalls - slept) * 1e3;
     state.counters["overhead_share"] = plain > 0 ? (withCalls - slept - plain) / plain : 0;
 }

@@ -4,7 +4,9 @@
 // codec does pointer casts or depends on the host's byte order or alignment.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace engine::bytes {
 
@@ -36,6 +38,23 @@ inline void PutBE32(uint8_t* p, uint32_t v) {
 }
 inline void PutLEN(uint8_t* p, uint64_t v, unsigned n) {
     for (unsigned i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// How many leading bytes `a` and `b` share, at most `limit`; eight at a time where it
+// can.
+inline uint32_t SharedPrefix(const uint8_t* a, const uint8_t* b, uint32_t limit) {
+    constexpr bool little = std::endian::native == std::endian::little;
+    uint32_t same = 0;
+    while (limit - same >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + same, 8);
+        std::memcpy(&y, b + same, 8);
+        if (x != y)
+            return same + static_cast<uint32_t>((little ? std::countr_zero(x ^ y) : std::countl_zero(x ^ y)) / 8);
+        same += 8;
+    }
+    while (same < limit && a[same] == b[same]) ++same;
+    return same;
 }
 
 }  // namespace engine::bytes

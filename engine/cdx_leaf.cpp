@@ -69,21 +69,45 @@ void LeafEncoder::reset() {
     prevTrail_ = keyLength_;
 }
 
-bool LeafEncoder::add(const uint8_t* key, uint32_t recno) {
+namespace {
+
+// The entries and the word-wise scans below take the host's byte order as the file's.
+static_assert(std::endian::native == std::endian::little);
+
+uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Blanks at the end of the n bytes at `key`, eight at a time where it can.
+uint32_t trailingBlanks(const uint8_t* key, uint32_t n) {
+    constexpr uint64_t kBlanks = 0x2020202020202020ull;
     uint32_t trail = 0;
-    while (trail < keyLength_ && key[keyLength_ - 1 - trail] == ' ') ++trail;
+    while (n - trail >= 8) {
+        const uint64_t diff = load64(key + n - trail - 8) ^ kBlanks;
+        if (diff) return trail + static_cast<uint32_t>(std::countl_zero(diff) / 8);  // little-endian
+        trail += 8;
+    }
+    while (trail < n && key[n - 1 - trail] == ' ') ++trail;
+    return trail;
+}
+
+}  // namespace
+
+bool LeafEncoder::add(const uint8_t* key, uint32_t recno) {
+    const uint32_t trail = trailingBlanks(key, keyLength_);
     uint32_t dup = 0;
     if (count_ > 0) {
         // Some readers rebuild cut trailing blanks as NULs, so never copy from the
         // previous key's cut part.
-        uint32_t limit = keyLength_ - std::max(trail, prevTrail_);
-        while (dup < limit && key[dup] == prev_[dup]) ++dup;
+        dup = bytes::SharedPrefix(key, prev_.data(), keyLength_ - std::max(trail, prevTrail_));
     }
     uint32_t stored = keyLength_ - dup - trail;
     if (free_ < layout_.entryBytes + stored) return false;
     uint64_t e = uint64_t(recno) | (uint64_t(dup) << layout_.recBits) |
                  (uint64_t(trail) << (layout_.recBits + layout_.dupBits));
-    bytes::PutLEN(page_ + kLeafDataStart + count_ * layout_.entryBytes, e, layout_.entryBytes);
+    std::memcpy(page_ + kLeafDataStart + count_ * layout_.entryBytes, &e, layout_.entryBytes);
     keyEnd_ -= stored;
     std::memcpy(page_ + keyEnd_, key + dup, stored);
     free_ -= layout_.entryBytes + stored;

@@ -25,6 +25,7 @@
 #include "engine/chunk_sorter.h"
 #include "engine/file_layer.h"
 #include "engine/large_buffer.h"
+#include "engine/sorted_runs.h"
 
 namespace engine {
 
@@ -55,8 +56,6 @@ public:
     uint64_t runCount() const { return fileRuns_.size(); }
 
 private:
-    struct Run;
-    class Merger;
     void reachMark();  // a chunk is full: queue it; the buffer is full: grow or spill
     void makeRoom();   // grows the buffer up to the budget, then spills a run
     void sortChunks();
@@ -75,9 +74,9 @@ private:
     size_t queued_ = 0;  // records handed to the sorting threads (or sorted here)
     unsigned threads_;                      // sorting threads, once more than one chunk came
     std::unique_ptr<ChunkSortPool> pool_;   // after records_: it stops before the buffer goes
-    std::vector<std::unique_ptr<Run>> fileRuns_;
-    std::vector<std::unique_ptr<Run>> memoryRuns_;
-    std::unique_ptr<Merger> merger_;
+    std::vector<std::unique_ptr<SortedRun>> fileRuns_;
+    std::vector<std::unique_ptr<SortedRun>> memoryRuns_;
+    std::unique_ptr<RunMerger> merger_;
     bool popDue_ = false;  // the record handed out last is still the merger's top
 };
 

@@ -11,8 +11,6 @@
 namespace engine {
 namespace {
 
-constexpr size_t kReadChunk = 1 << 20;
-
 std::string trimmed(const std::string& s) {
     size_t b = s.find_first_not_of(' ');
     if (b == std::string::npos) return {};
@@ -78,53 +76,55 @@ TagBuild::TagBuild(WorkArea& wa, const OrderSpec& spec, const OrderWalk& walk)
 
     count_ = wa.table.recordCount();
     recno_ = std::max<uint32_t>(walk.startRecord, 1);
-    sorter_ = std::make_unique<KeySorter>(field_->length, kSortMemoryBudget, std::string{}, count_);
-    const size_t recordLength = header.recordLength;
-    chunk_.resize(std::max<size_t>(kReadChunk / recordLength, 1) * recordLength);
 }
 
 TagBuild::~TagBuild() = default;
 
 uint32_t TagBuild::feed(uint32_t records) {
-    const size_t recordLength = wa_.table.header().recordLength;
+    if (!tableSort_) {
+        tableSort_ = std::make_unique<TableKeySort>(wa_.table, *field_, kSortMemoryBudget, std::string{});
+        if (!whileBlock_ && records > count_ - recno_ && !atEnd()) {
+            const uint32_t from = recno_;
+            walkAllAtOnce();
+            return recno_ - from;
+        }
+        // The keys are read and sorted ahead on other threads; here only the walk
+        // and its callbacks, record by record.
+        if (!atEnd()) tableSort_->start(recno_, count_);
+    }
     uint32_t visited = 0;
     while (visited < records && !atEnd()) {
-        if (recno_ < chunkFirst_ || recno_ >= chunkFirst_ + chunkRecords_) {
-            const uint32_t perChunk = static_cast<uint32_t>(chunk_.size() / recordLength);
-            chunkFirst_ = recno_;
-            chunkRecords_ = wa_.table.readRecords(
-                recno_, std::min<uint32_t>(perChunk, count_ - recno_ + 1), chunk_.data());
-            if (chunkRecords_ == 0) {  // the file shrank meanwhile
-                ended_ = true;
-                break;
-            }
+        if (!tableSort_->has(recno_)) {  // the file shrank meanwhile
+            ended_ = true;
+            break;
         }
-        const uint32_t n =
-            std::min<uint32_t>(chunkFirst_ + chunkRecords_ - recno_, records - visited);
-        const uint8_t* key =
-            chunk_.data() + size_t(recno_ - chunkFirst_) * recordLength + field_->offset;
-        if (n > 0) reached_ = true;
-        if (!whileBlock_ && keyChecked_) {  // the plain walk: nothing to ask per record
-            for (uint32_t i = 0; i < n; ++i, key += recordLength) sorter_->add(key, recno_ + i);
-            recno_ += n;
-            visited += n;
-            continue;
+        reached_ = true;
+        ++visited;
+        if (whileBlock_ && !whileBlock_()) {
+            ended_ = true;
+            break;
         }
-        for (uint32_t i = 0; i < n; ++i, key += recordLength) {
-            ++visited;
-            if (whileBlock_ && !whileBlock_()) {
-                ended_ = true;
-                return visited;
-            }
-            if (!keyChecked_) checkKeyBlock(recno_, key);
-            sorter_->add(key, recno_++);
-        }
+        if (!keyChecked_) checkKeyBlock(recno_);
+        ++recno_;
     }
     return visited;
 }
 
-void TagBuild::checkKeyBlock(uint32_t recno, const uint8_t* key) {
+// Nothing is asked per record: the keys are read and sorted on several threads. The
+// key block, when given, is checked on the first record first, as in the plain walk.
+void TagBuild::walkAllAtOnce() {
+    const uint32_t end = tableSort_->sort(recno_, count_);
+    reached_ = end > recno_;
+    if (reached_ && !keyChecked_) checkKeyBlock(recno_);
+    recno_ = end;
+    ended_ = true;
+}
+
+void TagBuild::checkKeyBlock(uint32_t recno) {
     keyChecked_ = true;
+    std::vector<uint8_t> record;
+    wa_.table.readRecord(recno, record);
+    const uint8_t* key = record.data() + field_->offset;
     std::string given;
     {
         RecordVisit visit(wa_, recno);
@@ -135,7 +135,8 @@ void TagBuild::checkKeyBlock(uint32_t recno, const uint8_t* key) {
 }
 
 void TagBuild::finish() {
-    sorter_->finish();
+    if (!tableSort_) tableSort_ = std::make_unique<TableKeySort>(wa_.table, *field_, 0, std::string{});
+    tableSort_->finishBefore(recno_);
     if (!wa_.index) {
         auto index = std::make_unique<CdxIndex>();
         if (index->create(os::OnDisk(wa_.indexPath), wa_.table.shared()) == OpenOutcome::Refused)
@@ -148,7 +149,7 @@ void TagBuild::finish() {
                         [&](TagBuilder& builder) {
                             const uint8_t* key;
                             uint32_t recno;
-                            while (sorter_->next(key, recno)) builder.add(key, recno);
+                            while (tableSort_->next(key, recno)) builder.add(key, recno);
                         });
     const auto& tags = wa_.index->tags();
     auto it = std::find_if(tags.begin(), tags.end(),

@@ -18,13 +18,15 @@
 
 #include "engine/dbf_table.h"
 #include "engine/engine.h"
-#include "engine/key_sorter.h"
+#include "engine/table_key_sort.h"
 #include "engine/work_area.h"
 
 namespace engine {
 
-// Memory for sorting keys; past it, sorted runs go to temporary files.
-constexpr size_t kSortMemoryBudget = 64u << 20;
+// Memory for reading and sorting keys; past it, sorted runs go to temporary files. With
+// the merge and the tag writer besides, a build stays within 64 MiB; 1,000,000 keys of
+// 20 bytes still fit one round.
+constexpr size_t kSortMemoryBudget = 56u << 20;
 
 class TagBuild {
 public:
@@ -43,8 +45,8 @@ public:
     void finish();
 
 private:
-    const uint8_t* record(uint32_t recno);  // the buffered record, read in large chunks
-    void checkKeyBlock(uint32_t recno, const uint8_t* key);
+    void walkAllAtOnce();  // the rest of the table in one go, nothing asked per record
+    void checkKeyBlock(uint32_t recno);
 
     WorkArea& wa_;
     std::string name_;      // the tag's name, upper case
@@ -53,14 +55,12 @@ private:
     const DbfField* field_ = nullptr;
     std::function<std::string()> keyBlock_;
     std::function<bool()> whileBlock_;
-    std::unique_ptr<KeySorter> sorter_;
+    std::unique_ptr<TableKeySort> tableSort_;  // from the first feed on
     uint32_t count_ = 0;    // records when the build began
     uint32_t recno_ = 1;    // the next record to visit
     bool ended_ = false;
     bool reached_ = false;
     bool keyChecked_ = false;
-    std::vector<uint8_t> chunk_;
-    uint32_t chunkFirst_ = 0, chunkRecords_ = 0;
 };
 
 }  // namespace engine

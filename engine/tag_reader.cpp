@@ -63,6 +63,37 @@ int compareEntries(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_t rb,
     return ra < rb ? -1 : ra > rb ? 1 : 0;
 }
 
+// The pages of one tree level, read ahead: neighbouring offsets (a level written in
+// one go lies in a row) come in one large read.
+class LevelReader {
+public:
+    LevelReader(const PageSource& src, const std::vector<uint32_t>& level)
+        : src_(src), level_(level) {}
+    const uint8_t* page(size_t i) {
+        if (i < first_ || i >= first_ + count_) {
+            const uint64_t end = src_.size() / kPageSize * kPageSize;
+            checkOffset(src_, level_[i], "tree node");
+            size_t n = 1;
+            while (i + n < level_.size() && n < kBatchPages &&
+                   level_[i + n] == level_[i] + uint64_t(n) * kPageSize &&
+                   uint64_t(level_[i + n]) + kPageSize <= end)
+                ++n;
+            buf_.resize(n * kPageSize);
+            src_.read(level_[i], buf_.data(), buf_.size());
+            first_ = i;
+            count_ = n;
+        }
+        return buf_.data() + (i - first_) * kPageSize;
+    }
+
+private:
+    static constexpr size_t kBatchPages = 512;
+    const PageSource& src_;
+    const std::vector<uint32_t>& level_;
+    std::vector<uint8_t> buf_;
+    size_t first_ = 0, count_ = 0;
+};
+
 }  // namespace
 
 void WalkTag(const PageSource& src, const CdxHeader& header, std::vector<uint32_t>* pages,
@@ -86,15 +117,15 @@ void WalkTag(const PageSource& src, const CdxHeader& header, std::vector<uint32_
     uint32_t prevRecno = 0;
     bool havePrev = false;
     const bool ascending = header.descending == 0;
-    uint8_t page[kPageSize];
     for (;;) {
         bool leafLevel = false;
         nextLevel.clear();
         nextLast.clear();
         nextLastKeys.clear();
+        LevelReader reader(src, level);
         for (size_t i = 0; i < level.size(); ++i) {
             uint32_t off = level[i];
-            readPage(src, off, page, "tree node");
+            const uint8_t* page = reader.page(i);
             if (seen[off / kPageSize]) pageFault(src, off, "page used twice");
             seen[off / kPageSize] = true;
             if (pages) pages->push_back(off);

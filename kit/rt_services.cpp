@@ -8,14 +8,13 @@
 #include <QEvent>
 #include <QObject>
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "kit/library.h"
 #include "kit/runtime.h"
 #include "os/path_mapping.h"
 #include "os/program_folder.h"
+#include "os/sleep.h"
 
 namespace kit {
 
@@ -35,9 +34,7 @@ double SECONDS() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + millis / 1000.0;
 }
 
-void SLEEP(long milliseconds) {
-    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void SLEEP(long milliseconds) { os::SleepAtLeast(milliseconds); }
 
 long GETINSTANCE() { return kProgramInstance; }
 

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/key_sorter.h"
+#include "engine/table_key_sort.h"
 #include "tests/support/engine_fixtures.h"
 
 using namespace engine;
@@ -81,6 +82,76 @@ TEST(EngineSorter, TagsOverNarrowestAndWidestFields) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1"), expected);
         DBCLOSEALL();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct TableSortCase {
+    const char* name;
+    int records;
+    int width;        // of the key field
+    int distinct;     // distinct keys; 1: every key the same
+    size_t budget;    // bytes
+    uint32_t first;   // the first record sorted
+    uint32_t last;    // beyond the table: the file is shorter than asked
+    uint32_t stopAt;  // 0: a plain sort; else started, finished before this record
+};
+
+// The table sort against a plain sort of the same (key, record) pairs: one round or
+// several (runs in files, merged on a thread), one thread or several, a frequent key
+// sorted in pieces, a sort started ahead of a walk that stops, a table shorter than
+// asked for.
+TEST(EngineSorter, TableSortYieldsTagOrder) {
+    const std::vector<TableSortCase> cases = {
+        {"small, one thread", 5000, 20, 300, 64 << 20, 1, 5000, 0},
+        {"one round, threads", 200000, 20, 5000, 64 << 20, 1, 200000, 0},
+        {"rounds merged", 200000, 20, 5000, 2 << 20, 1, 200000, 0},
+        {"one key, in pieces", 150000, 20, 1, 64 << 20, 1, 150000, 0},
+        {"one-byte keys", 100000, 1, 40, 1 << 20, 1, 100000, 0},
+        {"from a later record", 90000, 20, 700, 64 << 20, 3001, 90000, 0},
+        {"table shorter than asked", 70000, 20, 700, 1 << 20, 1, 80000, 0},
+        {"started, stopped", 200000, 20, 5000, 2 << 20, 1, 200000, 123457},
+        {"started, run to the end", 120000, 20, 900, 64 << 20, 1, 120000, 120001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_test::TempDir dir;
+        std::mt19937 rng(static_cast<unsigned>(c.records));
+        std::vector<std::string> values;
+        for (int i = 0; i < c.records; ++i) {
+            std::string v(static_cast<size_t>(c.width), ' ');
+            unsigned k = static_cast<unsigned>(rng() % static_cast<unsigned>(c.distinct));
+            for (size_t j = 0; j < v.size() && (k || j == 0); ++j, k /= 5) v[j] = "B aZ~"[k % 5];
+            values.push_back(v);
+        }
+        std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", values, c.width);
+        DbfTable table;
+        ASSERT_EQ(table.open(path, true), OpenOutcome::Opened);
+        const DbfField& field = table.header().fields[table.header().findField("LAST")];
+        TableKeySort sort(table, field, c.budget, dir.path());
+        uint32_t end = std::min<uint32_t>(c.last, static_cast<uint32_t>(c.records)) + 1;
+        if (c.stopAt == 0) {
+            EXPECT_EQ(sort.sort(c.first, c.last), end);
+        } else {
+            sort.start(c.first, c.last);
+            EXPECT_TRUE(sort.has(c.first));
+            EXPECT_TRUE(sort.has(c.stopAt - 1));
+            EXPECT_EQ(sort.has(static_cast<uint32_t>(c.records)), true);
+            EXPECT_FALSE(sort.has(static_cast<uint32_t>(c.records) + 1));
+            end = std::min(end, c.stopAt);
+            sort.finishBefore(end);
+        }
+        std::vector<std::pair<std::string, uint32_t>> expected, got;
+        for (uint32_t r = c.first; r < end; ++r) expected.emplace_back(values[r - 1], r);
+        std::sort(expected.begin(), expected.end());
+        const uint8_t* key;
+        uint32_t recno;
+        while (sort.next(key, recno))
+            got.emplace_back(std::string(reinterpret_cast<const char*>(key), field.length), recno);
+        EXPECT_TRUE(got == expected) << got.size() << " pairs, " << expected.size() << " expected";
     }
 }
 

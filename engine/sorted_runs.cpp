@@ -1,0 +1,175 @@
+#include "engine/sorted_runs.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/byte_order.h"
+#include "engine/failure.h"
+
+namespace engine {
+namespace {
+
+constexpr size_t kRunReadBuffer = 1 << 20;
+constexpr size_t kPackedBlockRecords = 32u << 10;
+constexpr size_t kPackedWriteBytes = 1u << 20;
+constexpr size_t kBlockHeader = 8;  // body bytes, records: 32 bits each, little-endian
+
+// The 8 bytes at `p` as a number whose order is their byte order.
+uint64_t word(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
+// Byte order of two distinct records of `width` bytes, 8 bytes at a time (the last
+// word may overlap the one before; those bytes are equal then).
+bool recordLess(const uint8_t* x, const uint8_t* y, size_t width) {
+    if (width < 8) return std::memcmp(x, y, width) < 0;
+    for (size_t i = 0; i + 8 < width; i += 8) {
+        uint64_t a = word(x + i), b = word(y + i);
+        if (a != b) return a < b;
+    }
+    return word(x + width - 8) < word(y + width - 8);
+}
+
+}  // namespace
+
+bool SortedRun::refill(size_t width) {
+    if (packed) return refillPacked(width);
+    if (mem) {
+        if (loaded == records) return false;
+        loaded = bufRecords = records;  // the whole run is there already
+        pos = 0;
+        return true;
+    }
+    uint64_t left = records - loaded;
+    if (left == 0) return false;
+    size_t want = std::min<uint64_t>(left, std::max<size_t>(kRunReadBuffer / width, 1));
+    buf.resize(want * width);
+    file.readExact(buf.data(), buf.size(), loaded * width);
+    loaded += want;
+    bufRecords = want;
+    pos = 0;
+    return true;
+}
+
+bool SortedRun::refillPacked(size_t width) {
+    if (loaded == packedBytes) return false;
+    uint8_t head[kBlockHeader];
+    file.readExact(head, sizeof head, loaded);
+    const uint32_t body = bytes::GetLE32(head), n = bytes::GetLE32(head + 4);
+    if (n == 0 || n > kPackedBlockRecords || body > n * (width + 1) ||
+        loaded + kBlockHeader + body > packedBytes)
+        FailIo(file.name(), "a sort run is damaged", EIO);
+    packedBuf_.resize(body);
+    file.readExact(packedBuf_.data(), body, loaded + kBlockHeader);
+    buf.resize(size_t(n) * width);
+    const uint8_t* p = packedBuf_.data();
+    const uint8_t* end = p + body;
+    uint8_t* out = buf.data();
+    for (uint32_t i = 0; i < n; ++i, out += width) {
+        const size_t shared = p < end ? *p++ : width;
+        if (shared >= width || (i == 0 && shared != 0) || size_t(end - p) < width - shared)
+            FailIo(file.name(), "a sort run is damaged", EIO);
+        if (shared) std::memcpy(out, out - width, shared);
+        std::memcpy(out + shared, p, width - shared);
+        p += width - shared;
+    }
+    loaded += kBlockHeader + body;
+    bufRecords = n;
+    pos = 0;
+    return true;
+}
+
+uint64_t WritePackedRun(File& file, const uint8_t* records, size_t n, size_t width) {
+    const size_t blockMost = kBlockHeader + kPackedBlockRecords * (width + 1);
+    std::vector<uint8_t> out(kPackedWriteBytes + blockMost);
+    size_t used = 0;
+    uint64_t written = 0;
+    for (size_t first = 0; first < n; first += kPackedBlockRecords) {
+        const size_t count = std::min(kPackedBlockRecords, n - first);
+        uint8_t* const head = out.data() + used;
+        uint8_t* p = head + kBlockHeader;
+        const uint8_t* r = records + first * width;
+        *p++ = 0;  // the first record of a block shares nothing
+        std::memcpy(p, r, width);
+        p += width;
+        for (size_t i = 1; i < count; ++i) {
+            r += width;
+            const size_t shared = bytes::SharedPrefix(r, r - width, static_cast<uint32_t>(width - 1));
+            *p++ = static_cast<uint8_t>(shared);
+            std::memcpy(p, r + shared, width - shared);
+            p += width - shared;
+        }
+        bytes::PutLE32(head, static_cast<uint32_t>(p - head - kBlockHeader));
+        bytes::PutLE32(head + 4, static_cast<uint32_t>(count));
+        used = static_cast<size_t>(p - out.data());
+        if (used >= kPackedWriteBytes || first + count == n) {
+            file.writeExact(out.data(), used, written);
+            written += used;
+            used = 0;
+        }
+    }
+    return written;
+}
+
+File OpenTemporaryRunFile(const std::string& folder) {
+    std::string where = folder.empty() ? std::filesystem::temp_directory_path().string() : folder;
+    int fd = Files().Open(where, O_TMPFILE | O_RDWR, 0600);
+    if (fd < 0) FailIo(where, "cannot create a temporary file for sorting", errno);
+    return File(fd, where + "/(sort run)");
+}
+
+RunMerger::RunMerger(std::vector<SortedRun*> runs, size_t width)
+    : width_(width), runs_(std::move(runs)) {
+    while (leaves_ < runs_.size()) leaves_ *= 2;
+    runs_.resize(leaves_, nullptr);
+    head_.assign(leaves_, 0);
+    done_.assign(leaves_, true);
+    for (size_t i = 0; i < runs_.size(); ++i)
+        if (runs_[i] && runs_[i]->refill(width_)) load(i);
+    tree_.assign(leaves_, 0);
+    tree_[0] = build(1);
+}
+
+void RunMerger::pop() {
+    size_t w = tree_[0];
+    if (runs_[w]->advance(width_))
+        load(w);
+    else
+        done_[w] = true;
+    for (size_t node = (w + leaves_) / 2; node > 0; node /= 2) {
+        if (beats(tree_[node], w)) std::swap(tree_[node], w);
+    }
+    tree_[0] = w;
+}
+
+void RunMerger::load(size_t i) {
+    done_[i] = false;
+    head_[i] = width_ >= 8 ? word(runs_[i]->current(width_)) : 0;
+}
+
+bool RunMerger::beats(size_t a, size_t b) const {
+    if (done_[a]) return false;
+    if (done_[b]) return true;
+    if (head_[a] != head_[b]) return head_[a] < head_[b];
+    return recordLess(runs_[a]->current(width_), runs_[b]->current(width_), width_);
+}
+
+// The winner below `node`; the losers go into the inner nodes on the way.
+size_t RunMerger::build(size_t node) {
+    if (node >= leaves_) return node - leaves_;
+    size_t a = build(2 * node), b = build(2 * node + 1);
+    if (beats(a, b)) {
+        tree_[node] = b;
+        return a;
+    }
+    tree_[node] = a;
+    return b;
+}
+
+}  // namespace engine

@@ -1,0 +1,406 @@
+#include "engine/table_key_sort.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "engine/byte_order.h"
+#include "engine/chunk_sorter.h"
+
+namespace engine {
+namespace {
+
+constexpr size_t kReadBytes = 128u << 10;   // one read of a thread
+constexpr size_t kTaskRecords = 8u << 10;   // a sorting task: neighbouring leading bytes
+constexpr size_t kPieceRecords = 16u << 10; // larger tasks are sorted in pieces and merged
+constexpr size_t kBuckets = 1u << 16;       // by the first two key bytes
+constexpr size_t kBlockRecords = 32u << 10;  // records handed over by the merging thread
+constexpr size_t kBlocks = 4;
+constexpr uint64_t kRecordsPerThread = 32u << 10;  // fewer are not worth a thread
+
+size_t bucketOf(const uint8_t* record) { return size_t(record[0]) << 8 | record[1]; }
+
+// Runs work(0..n-1) with work(0) on the calling thread, the rest on threads of their
+// own that end before this returns; rethrows the first failure.
+template <class Work>
+void onThreads(unsigned n, const Work& work) {
+    std::vector<std::exception_ptr> failures(n);
+    std::vector<std::thread> threads;
+    auto guarded = [&](unsigned t) {
+        try {
+            work(t);
+        } catch (...) {
+            failures[t] = std::current_exception();
+        }
+    };
+    try {
+        for (unsigned t = 1; t < n; ++t) threads.emplace_back(guarded, t);
+    } catch (...) {
+        for (auto& th : threads) th.join();
+        throw;
+    }
+    guarded(0);
+    for (auto& th : threads) th.join();
+    for (auto& f : failures)
+        if (f) std::rethrow_exception(f);
+}
+
+}  // namespace
+
+// The final merge on a thread of its own, handing blocks of records to the caller, so
+// that merging and the caller's use of the records overlap.
+class TableKeySort::Pipe {
+public:
+    Pipe(std::vector<SortedRun*> runs, size_t width) : merger_(std::move(runs), width), width_(width) {
+        for (auto& b : blocks_) b.data.resize(kBlockRecords * width);
+        thread_ = std::thread([this] { produce(); });
+    }
+    ~Pipe() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    // The next block and its number of records (0 at the end); the block handed out
+    // before goes back to the merging thread.
+    const uint8_t* take(size_t& records) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (taken_) {
+            blocks_[(next_ + kBlocks - 1) % kBlocks].full = false;
+            changed_.notify_all();
+        }
+        Block& b = blocks_[next_];
+        changed_.wait(lock, [&] { return b.full || failure_; });
+        if (failure_) std::rethrow_exception(failure_);
+        taken_ = true;
+        next_ = (next_ + 1) % kBlocks;
+        records = b.records;
+        return b.data.data();
+    }
+
+private:
+    struct Block {
+        std::vector<uint8_t> data;
+        size_t records = 0;
+        bool full = false;
+    };
+
+    void produce() {
+        try {
+            for (size_t i = 0;; i = (i + 1) % kBlocks) {
+                Block& b = blocks_[i];
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    changed_.wait(lock, [&] { return !b.full || stop_; });
+                    if (stop_) return;
+                }
+                size_t n = 0;
+                for (uint8_t* out = b.data.data(); n < kBlockRecords; ++n, out += width_) {
+                    const uint8_t* r = merger_.top();
+                    if (!r) break;
+                    std::memcpy(out, r, width_);
+                    merger_.pop();
+                }
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    b.records = n;
+                    b.full = true;
+                }
+                changed_.notify_all();
+                if (n == 0) return;
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failure_ = std::current_exception();
+            changed_.notify_all();
+        }
+    }
+
+    RunMerger merger_;
+    size_t width_;
+    Block blocks_[kBlocks];
+    size_t next_ = 0;     // the block the caller takes next
+    bool taken_ = false;  // the caller holds the block before `next_`
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;  // last: it starts after everything it uses
+};
+
+unsigned TableKeySort::threadsFor(uint64_t records) {
+    unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    return static_cast<unsigned>(
+        std::clamp<uint64_t>(records / kRecordsPerThread, 1, std::min(cores, 8u)));
+}
+
+TableKeySort::TableKeySort(const DbfTable& table, const DbfField& field, size_t memoryBudget,
+                           std::string tempFolder)
+    : table_(table),
+      keyOffset_(field.offset),
+      keyLength_(field.length),
+      width_(field.length + 4u),
+      tempFolder_(std::move(tempFolder)) {
+    const size_t perThread = ChunkScratch::bytesFor(kPieceRecords, width_) + kReadBytes +
+                             kBuckets * sizeof(uint32_t);
+    const size_t fixed = 8 * perThread;
+    capacity_ = std::max<size_t>((memoryBudget > fixed ? memoryBudget - fixed : 0) / (2 * width_),
+                                 kTaskRecords);
+}
+
+TableKeySort::~TableKeySort() {
+    if (runner_.joinable()) {
+        limit_.store(0, std::memory_order_relaxed);  // abandoned: no further rounds
+        runner_.join();
+    }
+    nextTask_.store(tasks_.size());  // tasks not yet begun are left alone
+    for (auto& t : sorters_) t.join();
+}
+
+void TableKeySort::start(uint32_t first, uint32_t last) {
+    available_.store(first, std::memory_order_relaxed);
+    runner_ = std::thread([this, first, last] {
+        std::exception_ptr failed;
+        try {
+            sort(first, last);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure_ = failed;
+        over_ = true;
+        changed_.notify_all();
+    });
+}
+
+void TableKeySort::publish(uint32_t available, bool over) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        available_.store(available, std::memory_order_release);
+        over_ = over_ || over;
+    }
+    changed_.notify_all();
+}
+
+bool TableKeySort::waitFor(uint32_t recno) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] {
+        return recno < available_.load(std::memory_order_relaxed) || over_ || failure_;
+    });
+    if (recno < available_.load(std::memory_order_relaxed)) return true;
+    if (failure_) std::rethrow_exception(failure_);
+    return false;
+}
+
+void TableKeySort::finishBefore(uint32_t end) {
+    limit_.store(end, std::memory_order_relaxed);
+    if (!runner_.joinable()) return;
+    runner_.join();
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+uint32_t TableKeySort::sort(uint32_t first, uint32_t last) {
+    uint32_t recno = first;
+    if (last < first) return recno;
+    const uint64_t total = uint64_t(last) - first + 1;
+    const size_t slots = static_cast<size_t>(std::min<uint64_t>(total, capacity_));
+    extracted_ = LargeBuffer(slots * width_);
+    sorted_ = LargeBuffer(slots * width_);
+    const unsigned threads = threadsFor(total);
+    for (;;) {
+        const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(last) - recno + 1, slots));
+        const uint32_t got = sortRound(recno, want, threads, total <= slots);
+        recno += got;
+        const bool over = got < want || recno == uint64_t(last) + 1 ||
+                          recno >= limit_.load(std::memory_order_relaxed);
+        if (over && runs_.empty()) break;  // everything fit in one round
+        if (over) {                        // the last round stays in memory as a run
+            extracted_ = LargeBuffer();
+            auto run = std::make_unique<SortedRun>();
+            run->mem = sorted_.data();
+            run->records = roundRecords_;
+            runs_.push_back(std::move(run));
+            std::vector<SortedRun*> runs;
+            for (auto& r : runs_) runs.push_back(r.get());
+            pipe_ = std::make_unique<Pipe>(std::move(runs), width_);
+            roundRecords_ = pos_ = 0;
+            break;
+        }
+        writeRun(roundRecords_);
+    }
+    return recno;
+}
+
+uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned threads,
+                                 bool lastRound) {
+    const size_t recordLength = table_.header().recordLength;
+    const size_t perRead = std::max<size_t>(kReadBytes / recordLength, 1);
+    std::vector<std::vector<uint32_t>> counts(threads);
+    std::vector<uint32_t> lo(threads + 1), reached(threads);
+    for (unsigned t = 0; t <= threads; ++t)
+        lo[t] = first + static_cast<uint32_t>(uint64_t(count) * t / threads);
+
+    // 1. Each thread reads its slice, extracts (key, record number), counts.
+    onThreads(threads, [&](unsigned t) {
+        std::vector<uint8_t> buf(perRead * recordLength);
+        std::vector<uint32_t>& c = counts[t];
+        c.assign(kBuckets, 0);
+        uint32_t r = lo[t];
+        while (r < lo[t + 1]) {
+            const uint32_t n = static_cast<uint32_t>(std::min<size_t>(perRead, lo[t + 1] - r));
+            const uint32_t got = table_.readRecords(r, n, buf.data());
+            const uint8_t* src = buf.data() + keyOffset_;
+            uint8_t* dst = extracted_.data() + size_t(r - first) * width_;
+            for (uint32_t i = 0; i < got; ++i, src += recordLength, dst += width_) {
+                std::memcpy(dst, src, keyLength_);
+                bytes::PutBE32(dst + keyLength_, r + i);
+                ++c[bucketOf(dst)];
+            }
+            r += got;
+            if (got < n) break;
+        }
+        reached[t] = r;
+    });
+
+    // The file shrank meanwhile: the round ends at the first record not read.
+    uint32_t end = first + count;
+    for (unsigned t = 0; t < threads; ++t)
+        if (reached[t] < lo[t + 1]) end = std::min(end, reached[t]);
+    if (end < first + count) {
+        for (unsigned t = 0; t < threads; ++t) {
+            lo[t + 1] = std::clamp(lo[t + 1], first, end);
+            counts[t].assign(kBuckets, 0);
+            for (uint32_t r = lo[t]; r < lo[t + 1]; ++r)
+                ++counts[t][bucketOf(extracted_.data() + size_t(r - first) * width_)];
+        }
+    }
+    roundRecords_ = end - first;
+    publish(end, end < first + count);
+
+    // 2. Every (bucket, slice) its place; tasks of neighbouring buckets.
+    tasks_.clear();
+    size_t place = 0, taskStart = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+        for (unsigned t = 0; t < threads; ++t) {
+            const uint32_t c = counts[t][b];
+            counts[t][b] = static_cast<uint32_t>(place);
+            place += c;
+        }
+        if (place - taskStart >= kTaskRecords || (b + 1 == kBuckets && place > taskStart)) {
+            tasks_.emplace_back(taskStart, place);
+            taskStart = place;
+        }
+    }
+
+    // 3. Each thread moves its records to their places.
+    onThreads(threads, [&](unsigned t) {
+        std::vector<uint32_t>& at = counts[t];
+        const uint8_t* src = extracted_.data() + size_t(lo[t] - first) * width_;
+        for (uint32_t r = lo[t]; r < lo[t + 1]; ++r, src += width_)
+            std::memcpy(sorted_.data() + size_t(at[bucketOf(src)]++) * width_, src, width_);
+    });
+
+    // 4. The tasks sorted by whichever thread is free; the only round is handed out
+    // as its tasks complete, while later ones are still being sorted.
+    taskDone_ = std::make_unique<std::atomic<bool>[]>(tasks_.size());
+    nextTask_.store(0, std::memory_order_relaxed);
+    readyEnd_ = taskAt_ = 0;
+    if (!lastRound) {
+        onThreads(threads, [&](unsigned) { sortTasks(); });
+        readyEnd_ = roundRecords_;
+        return roundRecords_;
+    }
+    for (unsigned t = 0; t < threads; ++t) {
+        sorters_.emplace_back([this] {
+            try {
+                sortTasks();
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                sortFailure_ = std::current_exception();
+                changed_.notify_all();
+            }
+        });
+    }
+    return roundRecords_;
+}
+
+void TableKeySort::sortTasks() {
+    ChunkScratch scratch;
+    for (size_t i; (i = nextTask_.fetch_add(1)) < tasks_.size();) {
+        const auto [from, to] = tasks_[i];
+        uint8_t* recs = sorted_.data() + from * width_;
+        if (to - from <= kPieceRecords) {
+            scratch.sort(recs, to - from, width_);
+        } else {
+            // A large stretch (one frequent key): sorted in pieces, merged through the
+            // same stretch of the extraction buffer, which is free by now.
+            std::vector<std::unique_ptr<SortedRun>> pieces;
+            std::vector<SortedRun*> runs;
+            for (size_t p = from; p < to; p += kPieceRecords) {
+                const size_t n = std::min(kPieceRecords, to - p);
+                scratch.sort(sorted_.data() + p * width_, n, width_);
+                pieces.push_back(std::make_unique<SortedRun>());
+                pieces.back()->mem = sorted_.data() + p * width_;
+                pieces.back()->records = n;
+                runs.push_back(pieces.back().get());
+            }
+            RunMerger merger(std::move(runs), width_);
+            uint8_t* out = extracted_.data() + from * width_;
+            for (const uint8_t* r; (r = merger.top()) != nullptr; merger.pop(), out += width_)
+                std::memcpy(out, r, width_);
+            std::memcpy(recs, extracted_.data() + from * width_, (to - from) * width_);
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        taskDone_[i].store(true, std::memory_order_release);
+        changed_.notify_all();
+    }
+}
+
+// Waits until the task holding record `pos_` of the round is sorted.
+void TableKeySort::waitSorted() {
+    auto advance = [&] {
+        while (taskAt_ < tasks_.size() && taskDone_[taskAt_].load(std::memory_order_acquire))
+            readyEnd_ = tasks_[taskAt_++].second;
+        return pos_ < readyEnd_;
+    };
+    if (advance()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return advance() || sortFailure_; });
+    if (pos_ >= readyEnd_) std::rethrow_exception(sortFailure_);
+}
+
+void TableKeySort::writeRun(size_t records) {
+    auto run = std::make_unique<SortedRun>();
+    run->file = OpenTemporaryRunFile(tempFolder_);
+    run->packed = true;
+    run->packedBytes = WritePackedRun(run->file, sorted_.data(), records, width_);
+    run->records = records;
+    runs_.push_back(std::move(run));
+}
+
+bool TableKeySort::next(const uint8_t*& key, uint32_t& recno) {
+    const uint32_t limit = limit_.load(std::memory_order_relaxed);
+    do {  // records past a stop were read ahead; they stay out of the tag
+        if (!pipe_ && pos_ == readyEnd_ && pos_ < roundRecords_) waitSorted();
+        if (pos_ == roundRecords_) {
+            if (!pipe_) return false;
+            block_ = pipe_->take(roundRecords_);
+            pos_ = 0;
+            if (roundRecords_ == 0) return false;
+        }
+        key = (pipe_ ? block_ : sorted_.data()) + pos_++ * width_;
+        recno = bytes::GetBE32(key + keyLength_);
+    } while (recno >= limit);
+    return true;
+}
+
+}  // namespace engine
