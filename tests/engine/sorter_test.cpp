@@ -8,6 +8,8 @@
 #include "engine/engine.h"
 #include "engine/key_sorter.h"
 #include "engine/table_key_sort.h"
+#include "engine/failure.h"
+#include "tests/support/engine_fault_files.h"
 #include "tests/support/engine_fixtures.h"
 
 using namespace engine;
@@ -89,6 +91,31 @@ TEST(EngineSorter, TagsOverNarrowestAndWidestFields) {
 
 namespace {
 
+using Pairs = std::vector<std::pair<std::string, uint32_t>>;
+
+// Records `from` to `to` - 1 of `values` (record 1 first) as (key at `width`, record), in
+// tag order.
+Pairs tagOrder(const std::vector<std::string>& values, uint32_t from, uint32_t to, size_t width) {
+    Pairs out;
+    for (uint32_t r = from; r < to; ++r) {
+        std::string v = values[r - 1];
+        v.resize(width, ' ');
+        out.emplace_back(v, r);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Everything `sort` hands out, in its order.
+Pairs handedOut(TableKeySort& sort, size_t width) {
+    Pairs out;
+    const uint8_t* key;
+    uint32_t recno;
+    while (sort.next(key, recno))
+        out.emplace_back(std::string(reinterpret_cast<const char*>(key), width), recno);
+    return out;
+}
+
 struct TableSortCase {
     const char* name;
     int records;
@@ -144,13 +171,71 @@ TEST(EngineSorter, TableSortYieldsTagOrder) {
             end = std::min(end, c.stopAt);
             sort.finishBefore(end);
         }
-        std::vector<std::pair<std::string, uint32_t>> expected, got;
-        for (uint32_t r = c.first; r < end; ++r) expected.emplace_back(values[r - 1], r);
-        std::sort(expected.begin(), expected.end());
-        const uint8_t* key;
-        uint32_t recno;
-        while (sort.next(key, recno))
-            got.emplace_back(std::string(reinterpret_cast<const char*>(key), field.length), recno);
+        const Pairs expected = tagOrder(values, c.first, end, field.length), got = handedOut(sort, field.length);
+        EXPECT_TRUE(got == expected) << got.size() << " pairs, " << expected.size() << " expected";
+    }
+}
+
+// A started sort reads ahead of a walk that stops: a record whose read fails (a bad spot
+// on the disk) fails the walk only when the walk comes to it; one past the stop, or past
+// the end of the file, leaves the records before the stop handed out whole, in one
+// round or after several.
+TEST(EngineSorter, ReadFailureAheadOfTheStopIsNoError) {
+    struct Case {
+        const char* name;
+        int records;
+        size_t budget;
+        uint32_t last;    // asked for; beyond the table: the file is shorter
+        uint32_t failAt;  // the record whose read fails
+        uint32_t stopAt;  // the walk stops on this record; past `last`: no stop
+        bool fails;
+    };
+    const uint32_t never = UINT32_MAX;
+    const std::vector<Case> cases = {
+        {"one round, failure far ahead", 100000, 64 << 20, 100000, 90000, 30000, false},
+        {"one round, failure right after the stop", 100000, 64 << 20, 100000, 30001, 30000, false},
+        {"one round, failure on the stop", 100000, 64 << 20, 100000, 30000, 30000, true},
+        {"one round, failure before the stop", 100000, 64 << 20, 100000, 29000, 30000, true},
+        {"one round, no stop", 100000, 64 << 20, 100000, 99999, never, true},
+        {"rounds, failure in a later round", 100000, 2 << 20, 100000, 90000, 50000, false},
+        {"rounds, failure in the stop's round", 100000, 2 << 20, 100000, 50001, 50000, false},
+        {"rounds, failure on a round's first record", 100000, 2 << 20, 100000, 8193, 8192, false},
+        {"rounds, failure on the stop", 100000, 2 << 20, 100000, 8193, 8193, true},
+        {"rounds, failure in an earlier round", 100000, 2 << 20, 100000, 40000, 50000, true},
+        {"failure past the end of the file", 70000, 2 << 20, 80000, 75000, never, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_test::TempDir dir;
+        std::vector<std::string> values;
+        std::mt19937 rng(7);
+        for (int i = 0; i < c.records; ++i) values.push_back("N" + std::to_string(rng() % 4000));
+        std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", values);
+        engine_test::FaultyFiles files("CUST.dbf");
+        engine_test::ScopedFileLayer scoped(&files);
+        DbfTable table;
+        ASSERT_EQ(table.open(path, true), OpenOutcome::Opened);
+        const DbfHeader& h = table.header();
+        files.failReads(h.headerLength + uint64_t(c.failAt - 1) * h.recordLength, 1);
+        const DbfField& field = h.fields[h.findField("LAST")];
+
+        TableKeySort sort(table, field, c.budget, dir.path());
+        bool failed = false;
+        uint32_t end = 1;
+        try {
+            sort.start(1, c.last);
+            while (end <= std::min(c.stopAt, c.last) && sort.has(end)) ++end;  // the walk
+            end = std::min(end, c.stopAt);
+            sort.finishBefore(end);
+        } catch (const Failure& f) {
+            failed = true;
+            EXPECT_TRUE(f.error().canRetry);
+            EXPECT_EQ(f.error().args, std::vector<std::string>{path});
+        }
+        EXPECT_EQ(failed, c.fails);
+        if (failed) continue;
+        EXPECT_EQ(end, std::min<uint32_t>({c.stopAt, c.last + 1, uint32_t(c.records) + 1}));
+        const Pairs expected = tagOrder(values, 1, end, field.length), got = handedOut(sort, field.length);
         EXPECT_TRUE(got == expected) << got.size() << " pairs, " << expected.size() << " expected";
     }
 }
