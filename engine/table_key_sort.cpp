@@ -441,7 +441,6 @@ void TableKeySort::waitSorted() {
 void TableKeySort::writeRun(size_t records) {
     auto run = std::make_unique<SortedRun>();
     run->file = OpenTemporaryRunFile(tempFolder_);
-    run->packed = true;
     run->packedBytes = WritePackedRun(run->file, sorted_.data(), records, width_);
     run->records = records;
     runs_.push_back(std::move(run));
