@@ -187,9 +187,9 @@ void TableKeySort::start(uint32_t first, uint32_t last) {
             }
         }
         std::lock_guard<std::mutex> lock(mutex_);
-        if (failed && !failure_) failure_ = failed;
-        if (failed) {
-            failedFrom_ = std::min(failedFrom_, lostFrom);
+        if (failed && lostFrom < failedFrom_) {  // the failure that lost the first record counts
+            failure_ = failed;
+            failedFrom_ = lostFrom;
             available_.store(std::min(available_.load(std::memory_order_relaxed), failedFrom_),
                              std::memory_order_release);
         }

@@ -145,32 +145,37 @@ TEST(EngineSorter, TableSortYieldsTagOrder) {
 }
 
 // A started sort reads ahead of a walk that stops: a record whose read fails (a bad spot
-// on the disk) fails the walk only when the walk comes to it; one past the stop, or past
-// the end of the file, leaves the records before the stop handed out whole, in one
-// round or after several.
-TEST(EngineSorter, ReadFailureAheadOfTheStopIsNoError) {
+// on the disk), or a round whose sorted run cannot be written, fails the walk only when
+// the walk comes to a record it lost; one past the stop, or past the end of the file,
+// leaves the records before the stop handed out whole, in one round or from the runs of
+// the rounds before. The sort has read ahead as far as it can before the walk stops.
+TEST(EngineSorter, FailureAheadOfTheStopIsNoError) {
     struct Case {
         const char* name;
         int records;
         size_t budget;
         uint32_t last;    // asked for; beyond the table: the file is shorter
-        uint32_t failAt;  // the record whose read fails
+        uint32_t failAt;  // the record whose read fails; 0: none
+        int failRun;      // the sorted run whose writing fails (1: the first); 0: none
         uint32_t stopAt;  // the walk stops on this record; past `last`: no stop
         bool fails;
     };
     const uint32_t never = UINT32_MAX;
     const std::vector<Case> cases = {
-        {"one round, failure far ahead", 100000, 64 << 20, 100000, 90000, 30000, false},
-        {"one round, failure right after the stop", 100000, 64 << 20, 100000, 30001, 30000, false},
-        {"one round, failure on the stop", 100000, 64 << 20, 100000, 30000, 30000, true},
-        {"one round, failure before the stop", 100000, 64 << 20, 100000, 29000, 30000, true},
-        {"one round, no stop", 100000, 64 << 20, 100000, 99999, never, true},
-        {"rounds, failure in a later round", 100000, 2 << 20, 100000, 90000, 50000, false},
-        {"rounds, failure in the stop's round", 100000, 2 << 20, 100000, 50001, 50000, false},
-        {"rounds, failure on a round's first record", 100000, 2 << 20, 100000, 8193, 8192, false},
-        {"rounds, failure on the stop", 100000, 2 << 20, 100000, 8193, 8193, true},
-        {"rounds, failure in an earlier round", 100000, 2 << 20, 100000, 40000, 50000, true},
-        {"failure past the end of the file", 70000, 2 << 20, 80000, 75000, never, false},
+        {"one round, failure far ahead", 100000, 64 << 20, 100000, 90000, 0, 30000, false},
+        {"one round, failure right after the stop", 100000, 64 << 20, 100000, 30001, 0, 30000, false},
+        {"one round, failure on the stop", 100000, 64 << 20, 100000, 30000, 0, 30000, true},
+        {"one round, failure before the stop", 100000, 64 << 20, 100000, 29000, 0, 30000, true},
+        {"one round, no stop", 100000, 64 << 20, 100000, 99999, 0, never, true},
+        {"rounds, failure in a later round", 100000, 2 << 20, 100000, 90000, 0, 50000, false},
+        {"rounds, failure in the stop's round", 100000, 2 << 20, 100000, 50001, 0, 50000, false},
+        {"rounds, failure on a round's first record", 100000, 2 << 20, 100000, 8193, 0, 8192, false},
+        {"rounds, failure on the stop", 100000, 2 << 20, 100000, 8193, 0, 8193, true},
+        {"rounds, failure in an earlier round", 100000, 2 << 20, 100000, 40000, 0, 50000, true},
+        {"failure past the end of the file", 70000, 2 << 20, 80000, 75000, 0, never, false},
+        // Rounds of 8192 records: run 7 holds records 49153 to 57344.
+        {"rounds, a later run not written", 100000, 2 << 20, 100000, 0, 7, 30000, false},
+        {"rounds, the stop's run not written", 100000, 2 << 20, 100000, 0, 7, 50000, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,12 +184,14 @@ TEST(EngineSorter, ReadFailureAheadOfTheStopIsNoError) {
         std::mt19937 rng(7);
         for (int i = 0; i < c.records; ++i) values.push_back("N" + std::to_string(rng() % 4000));
         std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", values);
-        engine_test::FaultyFiles files("CUST.dbf");
+        // The runs are opened in their folder: watching it watches them alone.
+        engine_test::FaultyFiles files(c.failRun ? dir.path() : path);
+        if (c.failRun) files.failWrite(c.failRun);
         engine_test::ScopedFileLayer scoped(&files);
         DbfTable table;
         ASSERT_EQ(table.open(path, true), OpenOutcome::Opened);
         const DbfHeader& h = table.header();
-        files.failReads(h.headerLength + uint64_t(c.failAt - 1) * h.recordLength, 1);
+        if (c.failAt) files.failReads(engine_test::RecordOffset(path, c.failAt), 1);
         const DbfField& field = h.fields[h.findField("LAST")];
 
         TableKeySort sort(table, field, c.budget, dir.path());
@@ -194,11 +201,16 @@ TEST(EngineSorter, ReadFailureAheadOfTheStopIsNoError) {
             sort.start(1, c.last);
             while (end <= std::min(c.stopAt, c.last) && sort.has(end)) ++end;  // the walk
             end = std::min(end, c.stopAt);
+            try {  // a look ahead the walk does not take: all is read, or failed
+                sort.has(c.last);
+            } catch (const Failure&) {
+            }
             sort.finishBefore(end);
         } catch (const Failure& f) {
             failed = true;
             EXPECT_TRUE(f.error().canRetry);
-            EXPECT_EQ(f.error().args, std::vector<std::string>{path});
+            EXPECT_EQ(f.error().args,
+                      std::vector<std::string>{c.failRun ? dir.path() + "/(sort run)" : path});
         }
         EXPECT_EQ(failed, c.fails);
         if (failed) continue;
