@@ -13,7 +13,6 @@
 namespace engine {
 namespace {
 
-constexpr size_t kRunReadBuffer = 1 << 20;
 constexpr size_t kPackedBlockRecords = 32u << 10;
 constexpr size_t kPackedWriteBytes = 1u << 20;
 constexpr size_t kBlockHeader = 8;  // body bytes, records: 32 bits each, little-endian
@@ -39,20 +38,9 @@ bool recordLess(const uint8_t* x, const uint8_t* y, size_t width) {
 }  // namespace
 
 bool SortedRun::refill(size_t width) {
-    if (packed) return refillPacked(width);
-    if (mem) {
-        if (loaded == records) return false;
-        loaded = bufRecords = records;  // the whole run is there already
-        pos = 0;
-        return true;
-    }
-    uint64_t left = records - loaded;
-    if (left == 0) return false;
-    size_t want = std::min<uint64_t>(left, std::max<size_t>(kRunReadBuffer / width, 1));
-    buf.resize(want * width);
-    file.readExact(buf.data(), buf.size(), loaded * width);
-    loaded += want;
-    bufRecords = want;
+    if (!mem) return refillPacked(width);
+    if (loaded == records) return false;
+    loaded = bufRecords = records;  // the whole run is there already
     pos = 0;
     return true;
 }

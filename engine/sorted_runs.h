@@ -1,7 +1,8 @@
-// Sorted sequences of fixed-width records and their merge, shared by the key sorts.
+// Sorted sequences of fixed-width records and their merge, for the table sort.
 //
 // A record is compared by its plain bytes. A run is either a stretch of memory that is
-// sorted already, or a temporary file read back through a buffer of its own.
+// sorted already, or a temporary file of packed blocks (WritePackedRun) read back
+// through a buffer of its own.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,10 @@ namespace engine {
 
 struct SortedRun {
     const uint8_t* mem = nullptr;  // memory run
-    File file;                     // file run
-    bool packed = false;           // the file holds packed blocks (WritePackedRun)
+    File file;                     // file run, packed blocks
     uint64_t records = 0;
-    uint64_t packedBytes = 0;      // of a packed file
-    // Records read (plain file) or handed out (memory) before `pos`; of a packed file,
-    // the bytes read.
+    uint64_t packedBytes = 0;      // of a file run
+    // Of a memory run the records handed out before `pos`; of a file run the bytes read.
     uint64_t loaded = 0;
     std::vector<uint8_t> buf;
     size_t bufRecords = 0;

@@ -168,36 +168,55 @@ TableKeySort::~TableKeySort() {
 
 void TableKeySort::start(uint32_t first, uint32_t last) {
     available_.store(first, std::memory_order_relaxed);
+    roundFirst_ = first;
     runner_ = std::thread([this, first, last] {
         std::exception_ptr failed;
+        uint32_t lostFrom = UINT32_MAX;
         try {
-            sort(first, last);
+            sortRounds(first, last);
         } catch (...) {
+            // The round under way is lost; the rounds before it still hand out their
+            // records, merged from their runs.
             failed = std::current_exception();
+            lostFrom = roundFirst_;
+            roundRecords_ = pos_ = 0;
+            try {
+                if (!pipe_ && !runs_.empty()) mergeRuns();
+            } catch (...) {
+                lostFrom = first;
+            }
         }
         std::lock_guard<std::mutex> lock(mutex_);
-        failure_ = failed;
+        if (failed && lostFrom < failedFrom_) {  // the failure that lost the first record counts
+            failure_ = failed;
+            failedFrom_ = lostFrom;
+            available_.store(std::min(available_.load(std::memory_order_relaxed), failedFrom_),
+                             std::memory_order_release);
+        }
         over_ = true;
         changed_.notify_all();
     });
 }
 
-void TableKeySort::publish(uint32_t available, bool over) {
+// `failure`, when set, lost the records from `available` on.
+void TableKeySort::publish(uint32_t available, bool over, std::exception_ptr failure) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         available_.store(available, std::memory_order_release);
         over_ = over_ || over;
+        if (failure && !failure_) {
+            failure_ = failure;
+            failedFrom_ = available;
+        }
     }
     changed_.notify_all();
 }
 
 bool TableKeySort::waitFor(uint32_t recno) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] {
-        return recno < available_.load(std::memory_order_relaxed) || over_ || failure_;
-    });
+    changed_.wait(lock, [&] { return recno < available_.load(std::memory_order_relaxed) || over_; });
     if (recno < available_.load(std::memory_order_relaxed)) return true;
-    if (failure_) std::rethrow_exception(failure_);
+    if (failure_ && recno >= failedFrom_) std::rethrow_exception(failure_);
     return false;
 }
 
@@ -205,10 +224,16 @@ void TableKeySort::finishBefore(uint32_t end) {
     limit_.store(end, std::memory_order_relaxed);
     if (!runner_.joinable()) return;
     runner_.join();
-    if (failure_) std::rethrow_exception(failure_);
+    if (failure_ && end > failedFrom_) std::rethrow_exception(failure_);
 }
 
 uint32_t TableKeySort::sort(uint32_t first, uint32_t last) {
+    const uint32_t end = sortRounds(first, last);
+    if (failure_) std::rethrow_exception(failure_);
+    return end;
+}
+
+uint32_t TableKeySort::sortRounds(uint32_t first, uint32_t last) {
     uint32_t recno = first;
     if (last < first) return recno;
     const uint64_t total = uint64_t(last) - first + 1;
@@ -217,6 +242,7 @@ uint32_t TableKeySort::sort(uint32_t first, uint32_t last) {
     sorted_ = LargeBuffer(slots * width_);
     const unsigned threads = threadsFor(total);
     for (;;) {
+        roundFirst_ = recno;
         const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(last) - recno + 1, slots));
         const uint32_t got = sortRound(recno, want, threads, total <= slots);
         recno += got;
@@ -229,15 +255,36 @@ uint32_t TableKeySort::sort(uint32_t first, uint32_t last) {
             run->mem = sorted_.data();
             run->records = roundRecords_;
             runs_.push_back(std::move(run));
-            std::vector<SortedRun*> runs;
-            for (auto& r : runs_) runs.push_back(r.get());
-            pipe_ = std::make_unique<Pipe>(std::move(runs), width_);
-            roundRecords_ = pos_ = 0;
+            mergeRuns();
             break;
         }
         writeRun(roundRecords_);
     }
     return recno;
+}
+
+// The runs merged on a thread of their own, handed out block by block.
+void TableKeySort::mergeRuns() {
+    std::vector<SortedRun*> runs;
+    for (auto& r : runs_) runs.push_back(r.get());
+    pipe_ = std::make_unique<Pipe>(std::move(runs), width_);
+    roundRecords_ = pos_ = 0;
+}
+
+// A large read failed: the records are read again one by one up to the one whose read
+// fails, so that the failure is put on that record alone. Returns the records read.
+uint32_t TableKeySort::readEach(uint32_t first, uint32_t n, uint8_t* buf,
+                                std::exception_ptr& failure) const {
+    const size_t recordLength = table_.header().recordLength;
+    for (uint32_t i = 0; i < n; ++i) {
+        try {
+            if (table_.readRecords(first + i, 1, buf + i * recordLength) == 0) return i;
+        } catch (...) {
+            failure = std::current_exception();
+            return i;
+        }
+    }
+    return n;
 }
 
 uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned threads,
@@ -246,6 +293,7 @@ uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned thread
     const size_t perRead = std::max<size_t>(kReadBytes / recordLength, 1);
     std::vector<std::vector<uint32_t>> counts(threads);
     std::vector<uint32_t> lo(threads + 1), reached(threads);
+    std::vector<std::exception_ptr> readFailures(threads);
     for (unsigned t = 0; t <= threads; ++t)
         lo[t] = first + static_cast<uint32_t>(uint64_t(count) * t / threads);
 
@@ -257,7 +305,12 @@ uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned thread
         uint32_t r = lo[t];
         while (r < lo[t + 1]) {
             const uint32_t n = static_cast<uint32_t>(std::min<size_t>(perRead, lo[t + 1] - r));
-            const uint32_t got = table_.readRecords(r, n, buf.data());
+            uint32_t got;
+            try {
+                got = table_.readRecords(r, n, buf.data());
+            } catch (...) {
+                got = readEach(r, n, buf.data(), readFailures[t]);
+            }
             const uint8_t* src = buf.data() + keyOffset_;
             uint8_t* dst = extracted_.data() + size_t(r - first) * width_;
             for (uint32_t i = 0; i < got; ++i, src += recordLength, dst += width_) {
@@ -271,10 +324,17 @@ uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned thread
         reached[t] = r;
     });
 
-    // The file shrank meanwhile: the round ends at the first record not read.
+    // The file shrank meanwhile, or a read failed: the round ends at the first record
+    // not read (the slices are in record order), failed or not.
     uint32_t end = first + count;
-    for (unsigned t = 0; t < threads; ++t)
-        if (reached[t] < lo[t + 1]) end = std::min(end, reached[t]);
+    std::exception_ptr failure;
+    for (unsigned t = 0; t < threads; ++t) {
+        if (reached[t] < lo[t + 1]) {
+            end = reached[t];
+            failure = readFailures[t];
+            break;
+        }
+    }
     if (end < first + count) {
         for (unsigned t = 0; t < threads; ++t) {
             lo[t + 1] = std::clamp(lo[t + 1], first, end);
@@ -284,7 +344,7 @@ uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned thread
         }
     }
     roundRecords_ = end - first;
-    publish(end, end < first + count);
+    publish(end, end < first + count, failure);
 
     // 2. Every (bucket, slice) its place; tasks of neighbouring buckets.
     tasks_.clear();
@@ -381,7 +441,6 @@ void TableKeySort::waitSorted() {
 void TableKeySort::writeRun(size_t records) {
     auto run = std::make_unique<SortedRun>();
     run->file = OpenTemporaryRunFile(tempFolder_);
-    run->packed = true;
     run->packedBytes = WritePackedRun(run->file, sorted_.data(), records, width_);
     run->records = records;
     runs_.push_back(std::move(run));

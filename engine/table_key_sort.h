@@ -11,9 +11,15 @@
 // merge. A table larger than one round leaves one sorted run per round in an unnamed
 // temporary file, and the runs are merged while the caller takes the records.
 //
-// Records use the key sort's layout (key_sorter.h): key bytes, then the record number
-// big-endian. The threads end with sort(), or for a started sort with finishBefore()
-// or the destructor; nothing of the caller runs on them.
+// Each (key, record number) pair is one fixed-width record: the key bytes, then the
+// record number big-endian, so plain byte order is tag order (equal keys by record
+// number). The threads end with sort(), or for a started sort with finishBefore() or
+// the destructor; nothing of the caller runs on them.
+//
+// A started sort reads ahead of the walk, so a failure can concern records the walk
+// never comes to. Each failure is put on the first record it loses (a failed large read
+// is read again record by record to find it); the records before it are handed out as
+// if the table ended there, and the failure counts only for a walk that reaches it.
 #pragma once
 
 #include <atomic>
@@ -41,19 +47,22 @@ public:
     TableKeySort& operator=(const TableKeySort&) = delete;
 
     // Sorts the keys of records `first` to `last`; returns the record after the last
-    // one read (short of `last` + 1 when the file shrank meanwhile). Once only.
+    // one read (short of `last` + 1 when the file shrank meanwhile). Once only. Throws
+    // when a record could not be read.
     uint32_t sort(uint32_t first, uint32_t last);
 
     // The same sort on a thread of its own, so that a caller walking the records one by
     // one (and asking its callbacks about each) finds their keys read already.
     void start(uint32_t first, uint32_t last);
     // Whether record `recno` was read (false: the file ends before it). Waits for the
-    // round that holds it; rethrows a failure of the sort.
+    // round that holds it; rethrows a failure that lost this record.
     bool has(uint32_t recno) {
         if (recno < available_.load(std::memory_order_acquire)) return true;
         return waitFor(recno);
     }
     // Ends a started sort: records from `end` on are left out; waits for the rest.
+    // Rethrows a failure that lost a record before `end`; one that lost only later
+    // records is no error.
     void finishBefore(uint32_t end);
 
     // The pairs in tag order; the key stays valid until the next call.
@@ -65,8 +74,11 @@ public:
 private:
     class Pipe;
     bool waitFor(uint32_t recno);
-    void publish(uint32_t available, bool over);
+    void publish(uint32_t available, bool over, std::exception_ptr failure);
+    uint32_t sortRounds(uint32_t first, uint32_t last);
     uint32_t sortRound(uint32_t first, uint32_t count, unsigned threads, bool lastRound);
+    uint32_t readEach(uint32_t first, uint32_t n, uint8_t* buf, std::exception_ptr& failure) const;
+    void mergeRuns();
     void sortTasks();
     void waitSorted();
     void writeRun(size_t records);
@@ -97,7 +109,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool over_ = false;
-    std::exception_ptr failure_;
+    std::exception_ptr failure_;       // the first failure of the sort
+    uint32_t failedFrom_ = UINT32_MAX;  // the first record it lost
+    uint32_t roundFirst_ = 0;          // the first record of the round under way
     std::thread runner_;
 };
 

@@ -235,4 +235,61 @@ TEST(EngineBuildLoop, FailedWriteRetriedWalksAgainDefaultWritesNothing) {
     }
 }
 
+// The keys are read ahead of the walk on other threads: a record whose read fails
+// fails the build (retryable, naming the table) only when the walk comes to it; past a
+// stop it leaves exactly the tag the stop leaves without the failure.
+TEST(EngineBuildLoop, ReadFailureFailsTheBuildOnlyWhereTheWalkComes) {
+    struct Case {
+        int failAt;  // the record whose read fails
+        int stopAt;  // the while-callback's test that returns false; 0: never
+        bool fails;
+    };
+    const int records = 200000;  // several reading threads
+    const std::vector<Case> cases = {
+        {190000, 1000, false},  // in another thread's slice
+        {1001, 1000, false},    // in the same read as the stop
+        {1000, 1000, true},     // the stop's own record: the walk reads it
+        {999, 1000, true},
+        {190000, 0, true},
+        {1, 0, true},
+    };
+    std::vector<std::string> values;
+    for (int i = 0; i < records; ++i) {  // descending: tag order is reverse record order
+        std::string v = std::to_string(records - i);
+        values.push_back("K" + std::string(6 - v.size(), '0') + v);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE("read fails at " + std::to_string(c.failAt) + ", stop at " +
+                     std::to_string(c.stopAt));
+        TempDir dir;
+        std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", values);
+        engine_test::FaultyFiles files("CUST.dbf");
+        engine_test::ScopedErrorHandler handler({ErrorAnswer::Default});
+        bool written;
+        {
+            engine_test::ScopedFileLayer scoped(&files);
+            ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", true, false));
+            files.failReads(engine_test::RecordOffset(path, static_cast<uint32_t>(c.failAt)), 1);
+            OrderConditions cond;
+            int tests = 0;
+            cond.whileBlock = [&] { return ++tests != c.stopAt; };
+            ORDCONDSET(cond);
+            written = ORDCREATE("", "CUST1", "LAST", {}, false);
+            DBCLOSEALL();
+        }
+        EXPECT_EQ(written, !c.fails);
+        if (c.fails) {
+            ASSERT_EQ(handler.errors.size(), 1u);
+            EXPECT_EQ(handler.errors[0].description, "I/O error");
+            EXPECT_TRUE(handler.errors[0].canRetry);
+            EXPECT_EQ(handler.errors[0].args, std::vector<std::string>{path});
+            continue;
+        }
+        EXPECT_TRUE(handler.errors.empty());
+        std::vector<uint32_t> expected;
+        for (int r = c.stopAt - 1; r >= 1; --r) expected.push_back(static_cast<uint32_t>(r));
+        EXPECT_EQ(keyedRecords(dir), expected);
+    }
+}
+
 }  // namespace

@@ -1,66 +1,47 @@
-// The key sort: in memory and past its memory budget (sorted runs in temporary files),
-// for short and long keys; and tags over the narrowest and widest key fields.
+// The table sort: in memory and past its memory budget (sorted runs in temporary
+// files), for the narrowest and widest keys, with duplicates; a started sort with a
+// read failure ahead of the walk; and tags over the narrowest and widest key fields.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <atomic>
 #include <random>
 
 #include "engine/engine.h"
-#include "engine/key_sorter.h"
+#include "engine/failure.h"
 #include "engine/table_key_sort.h"
+#include "tests/support/engine_fault_files.h"
 #include "tests/support/engine_fixtures.h"
 
 using namespace engine;
 
 namespace {
 
-struct SortCase {
-    uint16_t keyLength;
-    size_t pairs;
-    size_t budget;  // bytes
-    int distinct;   // distinct key values (duplicates when below pairs)
-};
+using Pairs = std::vector<std::pair<std::string, uint32_t>>;
 
-TEST(EngineSorter, YieldsTagOrderInAndOutOfMemory) {
-    const std::vector<SortCase> cases = {
-        {20, 1000, 64 << 20, 50},      // in memory, one chunk
-        {20, 400000, 64 << 20, 3000},  // in memory, several chunks merged
-        {20, 400000, 1 << 20, 3000},   // past the budget: runs in temporary files
-        {1, 300000, 1 << 20, 4},       // keys shorter than the sort's prefix
-        {240, 20000, 64 << 20, 100},   // widest key
-        {12, 0, 1 << 20, 1},           // nothing
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("key " + std::to_string(c.keyLength) + " pairs " + std::to_string(c.pairs) +
-                     " budget " + std::to_string(c.budget));
-        std::mt19937 rng(c.keyLength);
-        std::vector<std::string> keys;
-        for (size_t i = 0; i < c.pairs; ++i) {
-            std::string k(c.keyLength, ' ');
-            unsigned v = static_cast<unsigned>(rng() % static_cast<unsigned>(c.distinct));
-            for (size_t j = 0; j < c.keyLength && (v || j == 0); ++j, v /= 7)
-                k[j] = static_cast<char>("A aZz9~"[v % 7]);
-            if (c.keyLength > 8) k[c.keyLength - 1] = static_cast<char>('a' + rng() % 2);
-            keys.push_back(k);
-        }
-        KeySorter sorter(c.keyLength, c.budget, {}, c.pairs / 2);
-        for (size_t i = 0; i < keys.size(); ++i)
-            sorter.add(reinterpret_cast<const uint8_t*>(keys[i].data()), static_cast<uint32_t>(i + 1));
-        sorter.finish();
-        if (c.budget <= (1 << 20) && c.pairs > 200000) {
-            EXPECT_GT(sorter.runCount(), 1u);
-        }
-
-        std::vector<std::pair<std::string, uint32_t>> expected;
-        for (size_t i = 0; i < keys.size(); ++i) expected.emplace_back(keys[i], static_cast<uint32_t>(i + 1));
-        std::sort(expected.begin(), expected.end());
-        std::vector<std::pair<std::string, uint32_t>> got;
-        const uint8_t* key;
-        uint32_t recno;
-        while (sorter.next(key, recno))
-            got.emplace_back(std::string(reinterpret_cast<const char*>(key), c.keyLength), recno);
-        EXPECT_TRUE(got == expected);
+// Records `from` to `to` - 1 of `values` (record 1 first) as (key at `width`, record), in
+// tag order.
+Pairs tagOrder(const std::vector<std::string>& values, uint32_t from, uint32_t to, size_t width) {
+    Pairs out;
+    for (uint32_t r = from; r < to; ++r) {
+        std::string v = values[r - 1];
+        v.resize(width, ' ');
+        out.emplace_back(v, r);
     }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Everything `sort` hands out, in its order.
+Pairs handedOut(TableKeySort& sort, size_t width) {
+    Pairs out;
+    const uint8_t* key;
+    uint32_t recno;
+    while (sort.next(key, recno))
+        out.emplace_back(std::string(reinterpret_cast<const char*>(key), width), recno);
+    return out;
 }
 
 TEST(EngineSorter, TagsOverNarrowestAndWidestFields) {
@@ -77,17 +58,21 @@ TEST(EngineSorter, TagsOverNarrowestAndWidestFields) {
         std::string table = engine_test::WriteLastTable(dir.path(), "CUST.dbf", values, width);
         ASSERT_TRUE(DBUSEAREA(true, "", table, "CUST", true, false));
         ASSERT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
-        std::vector<std::pair<std::string, uint32_t>> expected;
-        for (size_t i = 0; i < values.size(); ++i) expected.emplace_back(values[i], static_cast<uint32_t>(i + 1));
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1"), expected);
+        EXPECT_EQ(engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1"),
+                  tagOrder(values, 1, static_cast<uint32_t>(values.size()) + 1, static_cast<size_t>(width)));
         DBCLOSEALL();
     }
 }
 
-}  // namespace
-
-namespace {
+// Counts the unnamed temporary files opened: the sorted runs written past the budget.
+class RunFileCounter : public FileLayer {
+public:
+    int Open(const std::string& path, int flags, mode_t mode) override {
+        if ((flags & O_TMPFILE) == O_TMPFILE) ++opened;
+        return FileLayer::Open(path, flags, mode);
+    }
+    std::atomic<int> opened{0};
+};
 
 struct TableSortCase {
     const char* name;
@@ -98,23 +83,29 @@ struct TableSortCase {
     uint32_t first;   // the first record sorted
     uint32_t last;    // beyond the table: the file is shorter than asked
     uint32_t stopAt;  // 0: a plain sort; else started, finished before this record
+    bool spills;      // past the budget: runs in temporary files
 };
 
 // The table sort against a plain sort of the same (key, record) pairs: one round or
-// several (runs in files, merged on a thread), one thread or several, a frequent key
-// sorted in pieces, a sort started ahead of a walk that stops, a table shorter than
-// asked for.
+// several (runs in files, merged on a thread), one thread or several, the narrowest and
+// widest keys, keys differing past their first 8 bytes, many duplicates (equal keys in
+// record order), a frequent key sorted in pieces, a sort started ahead of a walk that
+// stops, a table shorter than asked for, an empty one.
 TEST(EngineSorter, TableSortYieldsTagOrder) {
     const std::vector<TableSortCase> cases = {
-        {"small, one thread", 5000, 20, 300, 64 << 20, 1, 5000, 0},
-        {"one round, threads", 200000, 20, 5000, 64 << 20, 1, 200000, 0},
-        {"rounds merged", 200000, 20, 5000, 2 << 20, 1, 200000, 0},
-        {"one key, in pieces", 150000, 20, 1, 64 << 20, 1, 150000, 0},
-        {"one-byte keys", 100000, 1, 40, 1 << 20, 1, 100000, 0},
-        {"from a later record", 90000, 20, 700, 64 << 20, 3001, 90000, 0},
-        {"table shorter than asked", 70000, 20, 700, 1 << 20, 1, 80000, 0},
-        {"started, stopped", 200000, 20, 5000, 2 << 20, 1, 200000, 123457},
-        {"started, run to the end", 120000, 20, 900, 64 << 20, 1, 120000, 120001},
+        {"small, one thread", 5000, 20, 300, 64 << 20, 1, 5000, 0, false},
+        {"one round, threads", 200000, 20, 5000, 64 << 20, 1, 200000, 0, false},
+        {"rounds merged", 200000, 20, 5000, 2 << 20, 1, 200000, 0, true},
+        {"one key, in pieces", 150000, 20, 1, 64 << 20, 1, 150000, 0, false},
+        {"one-byte keys, one round", 100000, 1, 4, 64 << 20, 1, 100000, 0, false},
+        {"one-byte keys, rounds", 100000, 1, 40, 1 << 20, 1, 100000, 0, true},
+        {"widest keys, one round", 20000, 240, 100, 64 << 20, 1, 20000, 0, false},
+        {"widest keys, rounds", 30000, 240, 100, 1 << 20, 1, 30000, 0, true},
+        {"from a later record", 90000, 20, 700, 64 << 20, 3001, 90000, 0, false},
+        {"table shorter than asked", 70000, 20, 700, 1 << 20, 1, 80000, 0, true},
+        {"empty table", 0, 20, 1, 1 << 20, 1, 0, 0, false},
+        {"started, stopped", 200000, 20, 5000, 2 << 20, 1, 200000, 123457, true},
+        {"started, run to the end", 120000, 20, 900, 64 << 20, 1, 120000, 120001, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,12 +116,15 @@ TEST(EngineSorter, TableSortYieldsTagOrder) {
             std::string v(static_cast<size_t>(c.width), ' ');
             unsigned k = static_cast<unsigned>(rng() % static_cast<unsigned>(c.distinct));
             for (size_t j = 0; j < v.size() && (k || j == 0); ++j, k /= 5) v[j] = "B aZ~"[k % 5];
+            if (c.width > 8 && c.distinct > 1) v.back() = static_cast<char>('a' + rng() % 2);
             values.push_back(v);
         }
         std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", values, c.width);
         DbfTable table;
         ASSERT_EQ(table.open(path, true), OpenOutcome::Opened);
         const DbfField& field = table.header().fields[table.header().findField("LAST")];
+        RunFileCounter files;
+        engine_test::ScopedFileLayer scoped(&files);
         TableKeySort sort(table, field, c.budget, dir.path());
         uint32_t end = std::min<uint32_t>(c.last, static_cast<uint32_t>(c.records)) + 1;
         if (c.stopAt == 0) {
@@ -144,13 +138,84 @@ TEST(EngineSorter, TableSortYieldsTagOrder) {
             end = std::min(end, c.stopAt);
             sort.finishBefore(end);
         }
-        std::vector<std::pair<std::string, uint32_t>> expected, got;
-        for (uint32_t r = c.first; r < end; ++r) expected.emplace_back(values[r - 1], r);
-        std::sort(expected.begin(), expected.end());
-        const uint8_t* key;
-        uint32_t recno;
-        while (sort.next(key, recno))
-            got.emplace_back(std::string(reinterpret_cast<const char*>(key), field.length), recno);
+        const Pairs expected = tagOrder(values, c.first, end, field.length), got = handedOut(sort, field.length);
+        EXPECT_TRUE(got == expected) << got.size() << " pairs, " << expected.size() << " expected";
+        EXPECT_EQ(files.opened > 0, c.spills);
+    }
+}
+
+// A started sort reads ahead of a walk that stops: a record whose read fails (a bad spot
+// on the disk), or a round whose sorted run cannot be written, fails the walk only when
+// the walk comes to a record it lost; one past the stop, or past the end of the file,
+// leaves the records before the stop handed out whole, in one round or from the runs of
+// the rounds before. The sort has read ahead as far as it can before the walk stops.
+TEST(EngineSorter, FailureAheadOfTheStopIsNoError) {
+    struct Case {
+        const char* name;
+        int records;
+        size_t budget;
+        uint32_t last;    // asked for; beyond the table: the file is shorter
+        uint32_t failAt;  // the record whose read fails; 0: none
+        int failRun;      // the sorted run whose writing fails (1: the first); 0: none
+        uint32_t stopAt;  // the walk stops on this record; past `last`: no stop
+        bool fails;
+    };
+    const uint32_t never = UINT32_MAX;
+    const std::vector<Case> cases = {
+        {"one round, failure far ahead", 100000, 64 << 20, 100000, 90000, 0, 30000, false},
+        {"one round, failure right after the stop", 100000, 64 << 20, 100000, 30001, 0, 30000, false},
+        {"one round, failure on the stop", 100000, 64 << 20, 100000, 30000, 0, 30000, true},
+        {"one round, failure before the stop", 100000, 64 << 20, 100000, 29000, 0, 30000, true},
+        {"one round, no stop", 100000, 64 << 20, 100000, 99999, 0, never, true},
+        {"rounds, failure in a later round", 100000, 2 << 20, 100000, 90000, 0, 50000, false},
+        {"rounds, failure in the stop's round", 100000, 2 << 20, 100000, 50001, 0, 50000, false},
+        {"rounds, failure on a round's first record", 100000, 2 << 20, 100000, 8193, 0, 8192, false},
+        {"rounds, failure on the stop", 100000, 2 << 20, 100000, 8193, 0, 8193, true},
+        {"rounds, failure in an earlier round", 100000, 2 << 20, 100000, 40000, 0, 50000, true},
+        {"failure past the end of the file", 70000, 2 << 20, 80000, 75000, 0, never, false},
+        // Rounds of 8192 records: run 7 holds records 49153 to 57344.
+        {"rounds, a later run not written", 100000, 2 << 20, 100000, 0, 7, 30000, false},
+        {"rounds, the stop's run not written", 100000, 2 << 20, 100000, 0, 7, 50000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_test::TempDir dir;
+        std::vector<std::string> values;
+        std::mt19937 rng(7);
+        for (int i = 0; i < c.records; ++i) values.push_back("N" + std::to_string(rng() % 4000));
+        std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", values);
+        // The runs are opened in their folder: watching it watches them alone.
+        engine_test::FaultyFiles files(c.failRun ? dir.path() : path);
+        if (c.failRun) files.failWrite(c.failRun);
+        engine_test::ScopedFileLayer scoped(&files);
+        DbfTable table;
+        ASSERT_EQ(table.open(path, true), OpenOutcome::Opened);
+        const DbfHeader& h = table.header();
+        if (c.failAt) files.failReads(engine_test::RecordOffset(path, c.failAt), 1);
+        const DbfField& field = h.fields[h.findField("LAST")];
+
+        TableKeySort sort(table, field, c.budget, dir.path());
+        bool failed = false;
+        uint32_t end = 1;
+        try {
+            sort.start(1, c.last);
+            while (end <= std::min(c.stopAt, c.last) && sort.has(end)) ++end;  // the walk
+            end = std::min(end, c.stopAt);
+            try {  // a look ahead the walk does not take: all is read, or failed
+                sort.has(c.last);
+            } catch (const Failure&) {
+            }
+            sort.finishBefore(end);
+        } catch (const Failure& f) {
+            failed = true;
+            EXPECT_TRUE(f.error().canRetry);
+            EXPECT_EQ(f.error().args,
+                      std::vector<std::string>{c.failRun ? dir.path() + "/(sort run)" : path});
+        }
+        EXPECT_EQ(failed, c.fails);
+        if (failed) continue;
+        EXPECT_EQ(end, std::min<uint32_t>({c.stopAt, c.last + 1, uint32_t(c.records) + 1}));
+        const Pairs expected = tagOrder(values, 1, end, field.length), got = handedOut(sort, field.length);
         EXPECT_TRUE(got == expected) << got.size() << " pairs, " << expected.size() << " expected";
     }
 }

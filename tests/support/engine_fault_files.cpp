@@ -8,25 +8,47 @@ int FaultyFiles::Open(const std::string& path, int flags, mode_t mode) {
     int fd = FileLayer::Open(path, flags, mode);
     bool watch = path.size() >= suffix_.size() &&
                  path.compare(path.size() - suffix_.size(), suffix_.size(), suffix_) == 0;
-    if (fd >= 0 && watch) watched_[fd] = path;
+    if (fd >= 0 && watch) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        watched_[fd] = path;
+    }
     return fd;
 }
 
 int FaultyFiles::Close(int fd) {
-    watched_.erase(fd);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        watched_.erase(fd);
+    }
     std::erase_if(unsynced_, [fd](const PreImage& p) { return p.fd == fd; });
     return FileLayer::Close(fd);
 }
 
+bool FaultyFiles::isWatched(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return watched_.count(fd) != 0;
+}
+
+ssize_t FaultyFiles::ReadAt(int fd, void* buf, size_t n, uint64_t offset) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (watched_.count(fd) && n > 0 && offset < badFrom_ + badLength_ && badFrom_ < offset + n) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return FileLayer::ReadAt(fd, buf, n, offset);
+}
+
 ssize_t FaultyFiles::WriteAt(int fd, const void* buf, size_t n, uint64_t offset) {
-    if (!watched_.count(fd)) return FileLayer::WriteAt(fd, buf, n, offset);
+    if (!isWatched(fd)) return FileLayer::WriteAt(fd, buf, n, offset);
     ++writes_;
     if (writes_ == failAt_) {
         errno = EIO;
         return -1;
     }
     PreImage pre{fd, offset, n, std::vector<uint8_t>(n), static_cast<uint64_t>(Size(fd))};
-    ssize_t got = ReadAt(fd, pre.bytes.data(), n, offset);
+    ssize_t got = FileLayer::ReadAt(fd, pre.bytes.data(), n, offset);
     pre.bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
     unsynced_.push_back(std::move(pre));
     ssize_t r = FileLayer::WriteAt(fd, buf, n, offset);
@@ -51,7 +73,7 @@ void FaultyFiles::undo(size_t keepLast) {
     if (keepLast && !unsynced_.empty()) {
         const PreImage& p = unsynced_.back();
         lastBytes.resize(p.length);
-        ReadAt(p.fd, lastBytes.data(), lastBytes.size(), p.offset);
+        FileLayer::ReadAt(p.fd, lastBytes.data(), lastBytes.size(), p.offset);
     }
     for (auto it = unsynced_.rbegin(); it != unsynced_.rend(); ++it) {
         FileLayer::WriteAt(it->fd, it->bytes.data(), it->bytes.size(), it->offset);

@@ -1,10 +1,13 @@
 // A file layer for crash tests: counts the writes to the files it watches (by name
 // suffix), can fail the k-th one with EIO, or "crash" right after it: the process is
 // taken to have died there, so the double throws SimulatedCrash and, as a power loss
-// would, can first undo the writes that were not yet flushed to disk.
+// would, can first undo the writes that were not yet flushed to disk. It can also fail
+// every read of a watched file that touches a range of bytes (a bad spot on the disk);
+// reads may come from several threads at once.
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,10 +32,17 @@ public:
         crashAt_ = k;
         loss_ = loss;
     }
+    // Reads of bytes [from, from + length) fail with EIO from now on.
+    void failReads(uint64_t from, uint64_t length) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        badFrom_ = from;
+        badLength_ = length;
+    }
     int writes() const { return writes_; }
 
     int Open(const std::string& path, int flags, mode_t mode) override;
     int Close(int fd) override;
+    ssize_t ReadAt(int fd, void* buf, size_t n, uint64_t offset) override;
     ssize_t WriteAt(int fd, const void* buf, size_t n, uint64_t offset) override;
     int Sync(int fd) override;
 
@@ -45,9 +55,13 @@ private:
         uint64_t sizeBefore;
     };
     void undo(size_t keepLast);
+    bool isWatched(int fd);
 
     std::string suffix_;
+    std::mutex mutex_;  // guards watched_ and the bad range, used by reading threads
     std::map<int, std::string> watched_;
+    uint64_t badFrom_ = 0;
+    uint64_t badLength_ = 0;
     std::vector<PreImage> unsynced_;
     int writes_ = 0;
     int failAt_ = 0;

@@ -58,6 +58,15 @@ std::string WriteTable(const std::string& dir, const std::string& name,
     return path;
 }
 
+uint64_t RecordOffset(const std::string& path, uint32_t recno) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, 12> head{};
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    EXPECT_TRUE(in) << path;
+    const unsigned headerLength = head[8] | head[9] << 8, recordLength = head[10] | head[11] << 8;
+    return headerLength + uint64_t(recno - 1) * recordLength;
+}
+
 std::string WriteLastTable(const std::string& dir, const std::string& name,
                            const std::vector<std::string>& values, int width) {
     std::vector<std::vector<std::string>> rows;

@@ -41,6 +41,9 @@ std::string WriteTable(const std::string& dir, const std::string& name,
 std::string WriteLastTable(const std::string& dir, const std::string& name,
                            const std::vector<std::string>& values, int width = 20);
 
+// Where record `recno` (from 1) of the table at `path` starts in its file.
+uint64_t RecordOffset(const std::string& path, uint32_t recno);
+
 // Every (key, record number) of tag `tag` in the index file, in tag order; the keys at
 // full width. Fails the running test (and returns what was read) when the tag is
 // missing or damaged.
