@@ -60,6 +60,9 @@ public:
         if (recno < available_.load(std::memory_order_acquire)) return true;
         return waitFor(recno);
     }
+    // Records before this one are read already (a started sort): a walk takes them
+    // without asking has() record by record.
+    uint32_t readBefore() const { return available_.load(std::memory_order_acquire); }
     // Ends a started sort: records from `end` on are left out; waits for the rest.
     // Rethrows a failure that lost a record before `end`; one that lost only later
     // records is no error.
