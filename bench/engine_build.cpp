@@ -12,7 +12,8 @@
 // BM_OrdCreateWithProgress is the "&Build Index" case: a progress call every 40
 // records that sleeps 1 ms through the kit's sleep, as the dialog's fastest animation
 // setting does. Counters: the sleeps' total as measured and how far it exceeds 1 ms a
-// call, the build beyond the sleeps, and that against a rebuild without calls.
+// call, the build beyond the sleeps, and that against a rebuild without conditions
+// (the median of three).
 //
 //   bench_engine_build                         1,000,000 records
 //   VORPEX_BENCH_10M=1 bench_engine_build      also 10,000,000 records (2 GB table)
@@ -22,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -233,12 +235,18 @@ void BM_OrdCreateWithProgress(benchmark::State& state) {
             state.SkipWithError("cannot open the table");
             return;
         }
-        // The reference replaces the tag, as "&Build Index" does: both builds first
-        // check the tree they replace.
+        // The reference is the same tag built without conditions (the start-up build:
+        // no walk, nothing asked per record). It replaces the tag, as "&Build Index"
+        // does: both builds first check the tree they replace. The median of three, so
+        // that one disturbed run does not move the share.
         engine::ORDCREATE("", "CUST1", "LAST", {}, false);
-        auto t0 = Clock::now();
-        engine::ORDCREATE("", "CUST1", "LAST", {}, false);
-        auto t1 = Clock::now();
+        std::vector<double> plainRuns;
+        for (int i = 0; i < 3; ++i) {
+            auto t0 = Clock::now();
+            engine::ORDCREATE("", "CUST1", "LAST", {}, false);
+            plainRuns.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+        std::sort(plainRuns.begin(), plainRuns.end());
         Clock::duration sleeping{};
         calls = 0;
         engine::OrderConditions cond;
@@ -258,7 +266,7 @@ void BM_OrdCreateWithProgress(benchmark::State& state) {
         engine::ORDCREATE("", "CUST1", "LAST", {}, false);
         auto t3 = Clock::now();
         engine::DBCLOSEALL();
-        plain = std::chrono::duration<double>(t1 - t0).count();
+        plain = plainRuns[1];
         withCalls = std::chrono::duration<double>(t3 - t2).count();
         slept = std::chrono::duration<double>(sleeping).count();
         state.SetIterationTime(withCalls - slept);

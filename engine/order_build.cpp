@@ -34,7 +34,10 @@ struct OrderBuild::State {
             build = std::make_unique<TagBuild>(RequireArea(), spec, walk);
             stopped = false;
             phase = Phase::Walk;
-            if (progressPoints() && !build->atEnd()) return true;  // before the first record
+            if (progressPoints() && !build->atEnd()) {  // before the first record
+                build->readAhead();
+                return true;
+            }
         }
         if (phase == Phase::Walk) {
             if (!Areas().isOpen(&build->area()))

@@ -1,6 +1,7 @@
 #include "engine/table_key_sort.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "engine/byte_order.h"
 #include "engine/chunk_sorter.h"
+#include "engine/failure.h"
 
 namespace engine {
 namespace {
@@ -20,6 +22,8 @@ constexpr size_t kPieceRecords = 16u << 10; // larger tasks are sorted in pieces
 constexpr size_t kBuckets = 1u << 16;       // by the first two key bytes
 constexpr size_t kBlockRecords = 32u << 10;  // records handed over by the merging thread
 constexpr size_t kBlocks = 4;
+constexpr uint32_t kFirstStretchRecords = 8u << 10;  // handed out before the first round
+constexpr size_t kFirstStretchReadBytes = 64u << 10;
 constexpr uint64_t kRecordsPerThread = 32u << 10;  // fewer are not worth a thread
 
 size_t bucketOf(const uint8_t* record) { return size_t(record[0]) << 8 | record[1]; }
@@ -173,6 +177,7 @@ void TableKeySort::start(uint32_t first, uint32_t last) {
         std::exception_ptr failed;
         uint32_t lostFrom = UINT32_MAX;
         try {
+            readFirstStretch(first, last);
             sortRounds(first, last);
         } catch (...) {
             // The round under way is lost; the rounds before it still hand out their
@@ -198,8 +203,42 @@ void TableKeySort::start(uint32_t first, uint32_t last) {
     });
 }
 
+// Reads the first records of a started sort in short reads and hands each out at once.
+// A short or failed read ends the stretch there: the round reads those records again
+// and puts the failure on its record.
+void TableKeySort::readFirstStretch(uint32_t first, uint32_t last) {
+    const size_t recordLength = table_.header().recordLength;
+    const uint64_t end = std::min<uint64_t>(uint64_t(last) + 1, uint64_t(first) + kFirstStretchRecords);
+    const uint32_t perRead = static_cast<uint32_t>(std::max<size_t>(kFirstStretchReadBytes / recordLength, 1));
+    std::vector<uint8_t> buf(size_t(perRead) * recordLength);
+    for (uint32_t r = first; r < end && r < limit_.load(std::memory_order_relaxed);) {
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(perRead, end - r));
+        uint32_t got;
+        try {
+            got = table_.readRecords(r, n, buf.data());
+        } catch (...) {
+            return;
+        }
+        r += got;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            firstStretchEnd_ = r;
+            available_.store(r, std::memory_order_release);
+        }
+        changed_.notify_all();
+        if (got < n) return;
+    }
+}
+
 // `failure`, when set, lost the records from `available` on.
 void TableKeySort::publish(uint32_t available, bool over, std::exception_ptr failure) {
+    if (!failure && available < firstStretchEnd_) {  // records handed out early are gone
+        try {
+            FailIo(table_.path(), "the table shrank while its records were read", EIO);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         available_.store(available, std::memory_order_release);

@@ -17,7 +17,9 @@
 // the destructor; nothing of the caller runs on them.
 //
 // A started sort reads ahead of the walk, so a failure can concern records the walk
-// never comes to. Each failure is put on the first record it loses (a failed large read
+// never comes to. Its first few thousand records are read once on their own first, so
+// that the walk need not wait for the whole first round; should the round then read
+// fewer of them (the file shrank in between), that is a failure on the first one lost. Each failure is put on the first record it loses (a failed large read
 // is read again record by record to find it); the records before it are handed out as
 // if the table ended there, and the failure counts only for a walk that reaches it.
 #pragma once
@@ -60,6 +62,9 @@ public:
         if (recno < available_.load(std::memory_order_acquire)) return true;
         return waitFor(recno);
     }
+    // Records before this one are read already (a started sort): a walk takes them
+    // without asking has() record by record.
+    uint32_t readBefore() const { return available_.load(std::memory_order_acquire); }
     // Ends a started sort: records from `end` on are left out; waits for the rest.
     // Rethrows a failure that lost a record before `end`; one that lost only later
     // records is no error.
@@ -73,6 +78,7 @@ public:
 
 private:
     class Pipe;
+    void readFirstStretch(uint32_t first, uint32_t last);
     bool waitFor(uint32_t recno);
     void publish(uint32_t available, bool over, std::exception_ptr failure);
     uint32_t sortRounds(uint32_t first, uint32_t last);
@@ -111,6 +117,7 @@ private:
     bool over_ = false;
     std::exception_ptr failure_;       // the first failure of the sort
     uint32_t failedFrom_ = UINT32_MAX;  // the first record it lost
+    uint32_t firstStretchEnd_ = 0;     // records before this were handed out before their round
     uint32_t roundFirst_ = 0;          // the first record of the round under way
     std::thread runner_;
 };

@@ -80,6 +80,12 @@ TagBuild::TagBuild(WorkArea& wa, const OrderSpec& spec, const OrderWalk& walk)
 
 TagBuild::~TagBuild() = default;
 
+void TagBuild::readAhead() {
+    if (tableSort_ || atEnd()) return;
+    tableSort_ = std::make_unique<TableKeySort>(wa_.table, *field_, kSortMemoryBudget, std::string{});
+    tableSort_->start(recno_, count_);
+}
+
 uint32_t TagBuild::feed(uint32_t records) {
     if (!tableSort_) {
         tableSort_ = std::make_unique<TableKeySort>(wa_.table, *field_, kSortMemoryBudget, std::string{});
@@ -99,13 +105,20 @@ uint32_t TagBuild::feed(uint32_t records) {
             break;
         }
         reached_ = true;
-        ++visited;
-        if (whileBlock_ && !whileBlock_()) {
-            ended_ = true;
-            break;
-        }
-        if (!keyChecked_) checkKeyBlock(recno_);
-        ++recno_;
+        // The records up to `stretchEnd` were read: they are walked without asking the
+        // sort again, only the caller's condition per record.
+        const uint32_t stretchEnd = static_cast<uint32_t>(
+            std::min({uint64_t{tableSort_->readBefore()}, uint64_t{count_} + 1,
+                      uint64_t{recno_} + (records - visited)}));
+        do {
+            ++visited;
+            if (whileBlock_ && !whileBlock_()) {
+                ended_ = true;
+                return visited;
+            }
+            if (!keyChecked_) checkKeyBlock(recno_);
+            ++recno_;
+        } while (recno_ < stretchEnd);
     }
     return visited;
 }

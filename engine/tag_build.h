@@ -38,6 +38,9 @@ public:
     WorkArea& area() const { return wa_; }
     bool atEnd() const { return ended_ || recno_ > count_; }  // nothing left to visit
     bool reached() const { return reached_; }  // the walk came to at least one record
+    // Starts reading and sorting the keys on other threads before the first feed, so
+    // that they are read while the caller is busy (its first progress call).
+    void readAhead();
     // Visits up to `records` records; returns how many it visited.
     uint32_t feed(uint32_t records);
     // Ends the walk before the next record (the keys so far stay).

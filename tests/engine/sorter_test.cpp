@@ -167,6 +167,10 @@ TEST(EngineSorter, FailureAheadOfTheStopIsNoError) {
         {"one round, failure on the stop", 100000, 64 << 20, 100000, 30000, 0, 30000, true},
         {"one round, failure before the stop", 100000, 64 << 20, 100000, 29000, 0, 30000, true},
         {"one round, no stop", 100000, 64 << 20, 100000, 99999, 0, never, true},
+        // The first 8192 records are handed out before their round: a failure among them.
+        {"first records, failure after the stop", 100000, 64 << 20, 100000, 5000, 0, 3000, false},
+        {"first records, failure before the stop", 100000, 64 << 20, 100000, 3000, 0, 5000, true},
+        {"first records, failure on the first", 100000, 64 << 20, 100000, 1, 0, never, true},
         {"rounds, failure in a later round", 100000, 2 << 20, 100000, 90000, 0, 50000, false},
         {"rounds, failure in the stop's round", 100000, 2 << 20, 100000, 50001, 0, 50000, false},
         {"rounds, failure on a round's first record", 100000, 2 << 20, 100000, 8193, 0, 8192, false},
