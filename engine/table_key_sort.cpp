@@ -18,8 +18,6 @@ constexpr size_t kReadBytes = 128u << 10;   // one read of a thread
 constexpr size_t kTaskRecords = 8u << 10;   // a sorting task: neighbouring leading bytes
 constexpr size_t kPieceRecords = 16u << 10; // larger tasks are sorted in pieces and merged
 constexpr size_t kBuckets = 1u << 16;       // by the first two key bytes
-constexpr size_t kBlockRecords = 32u << 10;  // records handed over by the merging thread
-constexpr size_t kBlocks = 4;
 constexpr uint64_t kRecordsPerThread = 32u << 10;  // fewer are not worth a thread
 
 size_t bucketOf(const uint8_t* record) { return size_t(record[0]) << 8 | record[1]; }
@@ -50,92 +48,6 @@ void onThreads(unsigned n, const Work& work) {
 }
 
 }  // namespace
-
-// The final merge on a thread of its own, handing blocks of records to the caller, so
-// that merging and the caller's use of the records overlap.
-class TableKeySort::Pipe {
-public:
-    Pipe(std::vector<SortedRun*> runs, size_t width) : merger_(std::move(runs), width), width_(width) {
-        for (auto& b : blocks_) b.data.resize(kBlockRecords * width);
-        thread_ = std::thread([this] { produce(); });
-    }
-    ~Pipe() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-
-    // The next block and its number of records (0 at the end); the block handed out
-    // before goes back to the merging thread.
-    const uint8_t* take(size_t& records) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (taken_) {
-            blocks_[(next_ + kBlocks - 1) % kBlocks].full = false;
-            changed_.notify_all();
-        }
-        Block& b = blocks_[next_];
-        changed_.wait(lock, [&] { return b.full || failure_; });
-        if (failure_) std::rethrow_exception(failure_);
-        taken_ = true;
-        next_ = (next_ + 1) % kBlocks;
-        records = b.records;
-        return b.data.data();
-    }
-
-private:
-    struct Block {
-        std::vector<uint8_t> data;
-        size_t records = 0;
-        bool full = false;
-    };
-
-    void produce() {
-        try {
-            for (size_t i = 0;; i = (i + 1) % kBlocks) {
-                Block& b = blocks_[i];
-                {
-                    std::unique_lock<std::mutex> lock(mutex_);
-                    changed_.wait(lock, [&] { return !b.full || stop_; });
-                    if (stop_) return;
-                }
-                size_t n = 0;
-                for (uint8_t* out = b.data.data(); n < kBlockRecords; ++n, out += width_) {
-                    const uint8_t* r = merger_.top();
-                    if (!r) break;
-                    std::memcpy(out, r, width_);
-                    merger_.pop();
-                }
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    b.records = n;
-                    b.full = true;
-                }
-                changed_.notify_all();
-                if (n == 0) return;
-            }
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            failure_ = std::current_exception();
-            changed_.notify_all();
-        }
-    }
-
-    RunMerger merger_;
-    size_t width_;
-    Block blocks_[kBlocks];
-    size_t next_ = 0;     // the block the caller takes next
-    bool taken_ = false;  // the caller holds the block before `next_`
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool stop_ = false;
-    std::exception_ptr failure_;
-    std::thread thread_;  // last: it starts after everything it uses
-};
 
 unsigned TableKeySort::threadsFor(uint64_t records) {
     unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
@@ -181,7 +93,7 @@ void TableKeySort::start(uint32_t first, uint32_t last) {
             lostFrom = roundFirst_;
             roundRecords_ = pos_ = 0;
             try {
-                if (!pipe_ && !runs_.empty()) mergeRuns();
+                if (!pipe_ && !runs_.empty()) mergeRuns(nullptr, 0);
             } catch (...) {
                 lostFrom = first;
             }
@@ -241,6 +153,7 @@ uint32_t TableKeySort::sortRounds(uint32_t first, uint32_t last) {
     extracted_ = LargeBuffer(slots * width_);
     sorted_ = LargeBuffer(slots * width_);
     const unsigned threads = threadsFor(total);
+    threads_ = threads;
     for (;;) {
         roundFirst_ = recno;
         const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(last) - recno + 1, slots));
@@ -251,11 +164,7 @@ uint32_t TableKeySort::sortRounds(uint32_t first, uint32_t last) {
         if (over && runs_.empty()) break;  // everything fit in one round
         if (over) {                        // the last round stays in memory as a run
             extracted_ = LargeBuffer();
-            auto run = std::make_unique<SortedRun>();
-            run->mem = sorted_.data();
-            run->records = roundRecords_;
-            runs_.push_back(std::move(run));
-            mergeRuns();
+            mergeRuns(sorted_.data(), roundRecords_);
             break;
         }
         writeRun(roundRecords_);
@@ -263,11 +172,12 @@ uint32_t TableKeySort::sortRounds(uint32_t first, uint32_t last) {
     return recno;
 }
 
-// The runs merged on a thread of their own, handed out block by block.
-void TableKeySort::mergeRuns() {
-    std::vector<SortedRun*> runs;
+// The runs (and the last round's, `memRecords` at `mem`) merged on worker threads,
+// handed out block by block.
+void TableKeySort::mergeRuns(const uint8_t* mem, size_t memRecords) {
+    std::vector<const PackedRun*> runs;
     for (auto& r : runs_) runs.push_back(r.get());
-    pipe_ = std::make_unique<Pipe>(std::move(runs), width_);
+    pipe_ = std::make_unique<RangeMerge>(std::move(runs), mem, memRecords, width_, threads_);
     roundRecords_ = pos_ = 0;
 }
 
@@ -439,10 +349,9 @@ void TableKeySort::waitSorted() {
 }
 
 void TableKeySort::writeRun(size_t records) {
-    auto run = std::make_unique<SortedRun>();
+    auto run = std::make_unique<PackedRun>();
     run->file = OpenTemporaryRunFile(tempFolder_);
-    run->packedBytes = WritePackedRun(run->file, sorted_.data(), records, width_);
-    run->records = records;
+    WritePackedRun(*run, sorted_.data(), records, width_);
     runs_.push_back(std::move(run));
 }
 
