@@ -13,7 +13,6 @@
 namespace engine {
 namespace {
 
-constexpr size_t kPackedWriteBytes = 1u << 20;
 constexpr size_t kBlockHeader = 8;  // body bytes, records: 32 bits each, little-endian
 
 // The 8 bytes at `p` as a number whose order is their byte order.
@@ -72,43 +71,34 @@ bool SortedRun::decodeNext(size_t width) {
     return true;
 }
 
-void WritePackedRun(PackedRun& run, const uint8_t* records, size_t n, size_t width) {
-    const size_t blockMost = kBlockHeader + kPackedBlockRecords * (width + 1);
-    std::vector<uint8_t> out(kPackedWriteBytes + blockMost);
-    size_t used = 0;
-    uint64_t written = 0;
-    const size_t blocks = (n + kPackedBlockRecords - 1) / kPackedBlockRecords;
-    run.blockAt.clear();
-    run.blockAt.reserve(blocks);
-    run.blockFirst.resize(blocks * width);
-    for (size_t first = 0; first < n; first += kPackedBlockRecords) {
-        const size_t count = std::min(kPackedBlockRecords, n - first);
-        uint8_t* const head = out.data() + used;
-        uint8_t* p = head + kBlockHeader;
-        const uint8_t* r = records + first * width;
-        run.blockAt.push_back(written + used);
-        std::memcpy(run.blockFirst.data() + (first / kPackedBlockRecords) * width, r, width);
-        *p++ = 0;  // the first record of a block shares nothing
-        std::memcpy(p, r, width);
-        p += width;
-        for (size_t i = 1; i < count; ++i) {
-            r += width;
-            const size_t shared = bytes::SharedPrefix(r, r - width, static_cast<uint32_t>(width - 1));
-            *p++ = static_cast<uint8_t>(shared);
-            std::memcpy(p, r + shared, width - shared);
-            p += width - shared;
-        }
-        bytes::PutLE32(head, static_cast<uint32_t>(p - head - kBlockHeader));
-        bytes::PutLE32(head + 4, static_cast<uint32_t>(count));
-        used = static_cast<size_t>(p - out.data());
-        if (used >= kPackedWriteBytes || first + count == n) {
-            run.file.writeExact(out.data(), used, written);
-            written += used;
-            used = 0;
-        }
+size_t PackedBlockBytes(const uint8_t* records, size_t n, size_t width, size_t block) {
+    const size_t first = block * kPackedBlockRecords, count = std::min(kPackedBlockRecords, n - first);
+    const uint8_t* r = records + first * width;
+    size_t bytes = kBlockHeader + 1 + width;
+    for (size_t i = 1; i < count; ++i) {
+        r += width;
+        bytes += 1 + width - bytes::SharedPrefix(r, r - width, static_cast<uint32_t>(width - 1));
     }
-    run.records = n;
-    run.packedBytes = written;
+    return bytes;
+}
+
+uint8_t* PackBlock(const uint8_t* records, size_t n, size_t width, size_t block, uint8_t* out) {
+    const size_t first = block * kPackedBlockRecords, count = std::min(kPackedBlockRecords, n - first);
+    uint8_t* p = out + kBlockHeader;
+    const uint8_t* r = records + first * width;
+    *p++ = 0;  // the first record of a block shares nothing
+    std::memcpy(p, r, width);
+    p += width;
+    for (size_t i = 1; i < count; ++i) {
+        r += width;
+        const size_t shared = bytes::SharedPrefix(r, r - width, static_cast<uint32_t>(width - 1));
+        *p++ = static_cast<uint8_t>(shared);
+        std::memcpy(p, r + shared, width - shared);
+        p += width - shared;
+    }
+    bytes::PutLE32(out, static_cast<uint32_t>(p - out - kBlockHeader));
+    bytes::PutLE32(out + 4, static_cast<uint32_t>(count));
+    return p;
 }
 
 File OpenTemporaryRunFile(const std::string& folder) {

@@ -56,11 +56,16 @@ private:
     uint32_t blockLeft_ = 0;  // records of the current block still to decode
 };
 
-// Writes `n` sorted records of `width` bytes to `run.file` from offset 0 in packed
-// blocks: each record stored as the number of leading bytes it shares with the one
-// before, then the rest (sorted keys share much, so the file is a fraction of the
-// records). Fills in the rest of `run`.
-void WritePackedRun(PackedRun& run, const uint8_t* records, size_t n, size_t width);
+// A packed run of `n` sorted records of `width` bytes is a row of blocks of
+// kPackedBlockRecords records (the last one shorter), each stored as a header (body
+// bytes, records) and every record as the number of leading bytes it shares with the
+// one before, then the rest (sorted keys share much, so the file is a fraction of the
+// records). The first record of a block shares nothing, so each block stands alone and
+// blocks can be packed on several threads.
+// The bytes block `block` takes packed, its header included.
+size_t PackedBlockBytes(const uint8_t* records, size_t n, size_t width, size_t block);
+// Packs block `block` at `out`; returns the end of what it wrote.
+uint8_t* PackBlock(const uint8_t* records, size_t n, size_t width, size_t block, uint8_t* out);
 
 // An unnamed temporary file in `folder` (the system's temporary folder when empty),
 // gone when closed.

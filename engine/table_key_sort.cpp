@@ -348,10 +348,38 @@ void TableKeySort::waitSorted() {
     if (pos_ >= readyEnd_) std::rethrow_exception(sortFailure_);
 }
 
+// The round's sorted records packed on the sorting threads into the extraction
+// buffer, which is free until the next round, and written with one write as far as
+// they fit (a block always does: a round holds at least kTaskRecords records).
 void TableKeySort::writeRun(size_t records) {
     auto run = std::make_unique<PackedRun>();
     run->file = OpenTemporaryRunFile(tempFolder_);
-    WritePackedRun(*run, sorted_.data(), records, width_);
+    const uint8_t* recs = sorted_.data();
+    const size_t blocks = (records + kPackedBlockRecords - 1) / kPackedBlockRecords;
+    const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(threads_, 1, std::max<size_t>(blocks, 1)));
+    std::vector<uint64_t> at(blocks + 1, 0);  // where each block starts
+    onThreads(threads, [&](unsigned t) {
+        for (size_t b = blocks * t / threads; b < blocks * (t + 1) / threads; ++b)
+            at[b + 1] = PackedBlockBytes(recs, records, width_, b);
+    });
+    for (size_t b = 0; b < blocks; ++b) at[b + 1] += at[b];
+    for (size_t from = 0; from < blocks;) {
+        size_t to = from + 1;
+        while (to < blocks && at[to + 1] - at[from] <= extracted_.size()) ++to;
+        onThreads(threads, [&](unsigned t) {
+            const size_t n = to - from;
+            for (size_t b = from + n * t / threads; b < from + n * (t + 1) / threads; ++b)
+                PackBlock(recs, records, width_, b, extracted_.data() + (at[b] - at[from]));
+        });
+        run->file.writeExact(extracted_.data(), static_cast<size_t>(at[to] - at[from]), at[from]);
+        from = to;
+    }
+    run->blockAt.assign(at.begin(), at.end() - 1);
+    run->blockFirst.resize(blocks * width_);
+    for (size_t b = 0; b < blocks; ++b)
+        std::memcpy(run->blockFirst.data() + b * width_, recs + b * kPackedBlockRecords * width_, width_);
+    run->records = records;
+    run->packedBytes = at[blocks];
     runs_.push_back(std::move(run));
 }
 
