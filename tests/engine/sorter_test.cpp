@@ -101,6 +101,7 @@ TEST(EngineSorter, TableSortYieldsTagOrder) {
         {"one key, rounds", 100000, 20, 1, 1 << 20, 1, 100000, 0, true},
         {"one-byte keys, one round", 100000, 1, 4, 64 << 20, 1, 100000, 0, false},
         {"one-byte keys, rounds", 100000, 1, 40, 1 << 20, 1, 100000, 0, true},
+        {"one-byte keys, more ranges than output slots", 400000, 1, 40, 1 << 20, 1, 400000, 0, true},
         {"widest keys, one round", 20000, 240, 100, 64 << 20, 1, 20000, 0, false},
         {"widest keys, rounds", 30000, 240, 100, 1 << 20, 1, 30000, 0, true},
         {"from a later record", 90000, 20, 700, 64 << 20, 3001, 90000, 0, false},
