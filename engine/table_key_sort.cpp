@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "engine/byte_order.h"
 #include "engine/chunk_sorter.h"
@@ -76,6 +77,7 @@ TableKeySort::~TableKeySort() {
     }
     nextTask_.store(tasks_.size());  // tasks not yet begun are left alone
     for (auto& t : sorters_) t.join();
+    if (writer_.joinable()) writer_.join();
 }
 
 void TableKeySort::start(uint32_t first, uint32_t last) {
@@ -154,10 +156,23 @@ uint32_t TableKeySort::sortRounds(uint32_t first, uint32_t last) {
     sorted_ = LargeBuffer(slots * width_);
     const unsigned threads = threadsFor(total);
     threads_ = threads;
+    try {
+        recno = sortEachRound(first, last, slots, total <= slots);
+    } catch (...) {
+        // A run still being written belongs to the round before: its records were
+        // handed out as read, so it counts, kept or lost, before this failure.
+        finishWrite();
+        throw;
+    }
+    return recno;
+}
+
+uint32_t TableKeySort::sortEachRound(uint32_t first, uint32_t last, size_t slots, bool oneRound) {
+    uint32_t recno = first;
     for (;;) {
         roundFirst_ = recno;
         const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(last) - recno + 1, slots));
-        const uint32_t got = sortRound(recno, want, threads, total <= slots);
+        const uint32_t got = sortRound(recno, want, threads_, oneRound);
         recno += got;
         const bool over = got < want || recno == uint64_t(last) + 1 ||
                           recno >= limit_.load(std::memory_order_relaxed);
@@ -168,8 +183,24 @@ uint32_t TableKeySort::sortRounds(uint32_t first, uint32_t last) {
             break;
         }
         writeRun(roundRecords_);
+        // The run is written from the old extraction buffer while the next round is
+        // read into the other one.
+        std::swap(extracted_, sorted_);
     }
     return recno;
+}
+
+// Waits for the run being written; keeps it, or rethrows its failure as that of its
+// round.
+void TableKeySort::finishWrite() {
+    if (!writer_.joinable()) return;
+    writer_.join();
+    std::unique_ptr<PackedRun> run = std::move(pendingRun_);
+    if (std::exception_ptr failed = std::exchange(writeFailure_, nullptr)) {
+        roundFirst_ = pendingFirst_;
+        std::rethrow_exception(failed);
+    }
+    runs_.push_back(std::move(run));
 }
 
 // The runs (and the last round's, `memRecords` at `mem`) merged on worker threads,
@@ -253,6 +284,7 @@ uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned thread
                 ++counts[t][bucketOf(extracted_.data() + size_t(r - first) * width_)];
         }
     }
+    finishWrite();  // the records of this round count once those before are safe
     roundRecords_ = end - first;
     publish(end, end < first + count, failure);
 
@@ -350,7 +382,8 @@ void TableKeySort::waitSorted() {
 
 // The round's sorted records packed on the sorting threads into the extraction
 // buffer, which is free until the next round, and written with one write as far as
-// they fit (a block always does: a round holds at least kTaskRecords records).
+// they fit (a block always does: a round holds at least kTaskRecords records). The
+// last write goes on a thread of its own; finishWrite() waits for it.
 void TableKeySort::writeRun(size_t records) {
     auto run = std::make_unique<PackedRun>();
     run->file = OpenTemporaryRunFile(tempFolder_);
@@ -358,6 +391,7 @@ void TableKeySort::writeRun(size_t records) {
     const size_t blocks = (records + kPackedBlockRecords - 1) / kPackedBlockRecords;
     const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(threads_, 1, std::max<size_t>(blocks, 1)));
     std::vector<uint64_t> at(blocks + 1, 0);  // where each block starts
+    std::pair<uint64_t, size_t> last{0, 0};  // the last write: where, how many bytes
     onThreads(threads, [&](unsigned t) {
         for (size_t b = blocks * t / threads; b < blocks * (t + 1) / threads; ++b)
             at[b + 1] = PackedBlockBytes(recs, records, width_, b);
@@ -371,7 +405,8 @@ void TableKeySort::writeRun(size_t records) {
             for (size_t b = from + n * t / threads; b < from + n * (t + 1) / threads; ++b)
                 PackBlock(recs, records, width_, b, extracted_.data() + (at[b] - at[from]));
         });
-        run->file.writeExact(extracted_.data(), static_cast<size_t>(at[to] - at[from]), at[from]);
+        if (to < blocks) run->file.writeExact(extracted_.data(), static_cast<size_t>(at[to] - at[from]), at[from]);
+        else last = {at[from], static_cast<size_t>(at[to] - at[from])};
         from = to;
     }
     run->blockAt.assign(at.begin(), at.end() - 1);
@@ -380,7 +415,15 @@ void TableKeySort::writeRun(size_t records) {
         std::memcpy(run->blockFirst.data() + b * width_, recs + b * kPackedBlockRecords * width_, width_);
     run->records = records;
     run->packedBytes = at[blocks];
-    runs_.push_back(std::move(run));
+    pendingRun_ = std::move(run);
+    pendingFirst_ = roundFirst_;
+    writer_ = std::thread([this, file = &pendingRun_->file, data = extracted_.data(), last] {
+        try {
+            file->writeExact(data, last.second, last.first);
+        } catch (...) {
+            writeFailure_ = std::current_exception();
+        }
+    });
 }
 
 bool TableKeySort::next(const uint8_t*& key, uint32_t& recno) {

@@ -77,6 +77,8 @@ private:
     bool waitFor(uint32_t recno);
     void publish(uint32_t available, bool over, std::exception_ptr failure);
     uint32_t sortRounds(uint32_t first, uint32_t last);
+    uint32_t sortEachRound(uint32_t first, uint32_t last, size_t slots, bool oneRound);
+    void finishWrite();
     uint32_t sortRound(uint32_t first, uint32_t count, unsigned threads, bool lastRound);
     uint32_t readEach(uint32_t first, uint32_t n, uint8_t* buf, std::exception_ptr& failure) const;
     void mergeRuns(const uint8_t* mem, size_t memRecords);
@@ -104,6 +106,11 @@ private:
     const uint8_t* block_ = nullptr;
     std::vector<std::unique_ptr<PackedRun>> runs_;
     std::unique_ptr<RangeMerge> pipe_;  // merging the runs
+    // The last round's run, written on a thread of its own while the next is read.
+    std::unique_ptr<PackedRun> pendingRun_;
+    uint32_t pendingFirst_ = 0;  // its first record
+    std::exception_ptr writeFailure_;
+    std::thread writer_;
 
     // A started sort: records below `available_` are read; `over_`: no more come.
     std::atomic<uint32_t> available_{0};
