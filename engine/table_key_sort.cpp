@@ -154,8 +154,7 @@ uint32_t TableKeySort::sortRounds(uint32_t first, uint32_t last) {
     const size_t slots = static_cast<size_t>(std::min<uint64_t>(total, capacity_));
     extracted_ = LargeBuffer(slots * width_);
     sorted_ = LargeBuffer(slots * width_);
-    const unsigned threads = threadsFor(total);
-    threads_ = threads;
+    threads_ = threadsFor(total);
     try {
         recno = sortEachRound(first, last, slots, total <= slots);
     } catch (...) {
