@@ -13,8 +13,6 @@
 namespace engine {
 namespace {
 
-constexpr size_t kPackedBlockRecords = 32u << 10;
-constexpr size_t kPackedWriteBytes = 1u << 20;
 constexpr size_t kBlockHeader = 8;  // body bytes, records: 32 bits each, little-endian
 
 // The 8 bytes at `p` as a number whose order is their byte order.
@@ -24,9 +22,11 @@ uint64_t word(const uint8_t* p) {
     return __builtin_bswap64(v);
 }
 
-// Byte order of two distinct records of `width` bytes, 8 bytes at a time (the last
-// word may overlap the one before; those bytes are equal then).
-bool recordLess(const uint8_t* x, const uint8_t* y, size_t width) {
+}  // namespace
+
+// 8 bytes at a time (the last word may overlap the one before; those bytes are equal
+// then).
+bool RecordLess(const uint8_t* x, const uint8_t* y, size_t width) {
     if (width < 8) return std::memcmp(x, y, width) < 0;
     for (size_t i = 0; i + 8 < width; i += 8) {
         uint64_t a = word(x + i), b = word(y + i);
@@ -35,74 +35,70 @@ bool recordLess(const uint8_t* x, const uint8_t* y, size_t width) {
     return word(x + width - 8) < word(y + width - 8);
 }
 
-}  // namespace
-
 bool SortedRun::refill(size_t width) {
-    if (!mem) return refillPacked(width);
+    if (!mem) return decodeNext(width);
     if (loaded == records) return false;
     loaded = bufRecords = records;  // the whole run is there already
     pos = 0;
     return true;
 }
 
-bool SortedRun::refillPacked(size_t width) {
-    if (loaded == packedBytes) return false;
-    uint8_t head[kBlockHeader];
-    file.readExact(head, sizeof head, loaded);
-    const uint32_t body = bytes::GetLE32(head), n = bytes::GetLE32(head + 4);
-    if (n == 0 || n > kPackedBlockRecords || body > n * (width + 1) ||
-        loaded + kBlockHeader + body > packedBytes)
-        FailIo(file.name(), "a sort run is damaged", EIO);
-    packedBuf_.resize(body);
-    file.readExact(packedBuf_.data(), body, loaded + kBlockHeader);
-    buf.resize(size_t(n) * width);
-    const uint8_t* p = packedBuf_.data();
-    const uint8_t* end = p + body;
-    uint8_t* out = buf.data();
-    for (uint32_t i = 0; i < n; ++i, out += width) {
-        const size_t shared = p < end ? *p++ : width;
-        if (shared >= width || (i == 0 && shared != 0) || size_t(end - p) < width - shared)
-            FailIo(file.name(), "a sort run is damaged", EIO);
-        if (shared) std::memcpy(out, out - width, shared);
-        std::memcpy(out + shared, p, width - shared);
-        p += width - shared;
+// The next record decoded over the one before, whose leading bytes it shares.
+bool SortedRun::decodeNext(size_t width) {
+    auto damaged = [&] { FailIo(file ? file->name() : std::string(), "a sort run is damaged", EIO); };
+    bool first = false;
+    if (blockLeft_ == 0) {
+        if (packed == packedEnd) return false;
+        if (size_t(packedEnd - packed) < kBlockHeader) damaged();
+        const uint32_t body = bytes::GetLE32(packed), n = bytes::GetLE32(packed + 4);
+        packed += kBlockHeader;
+        if (n == 0 || n > kPackedBlockRecords || body > n * (width + 1) ||
+            body > size_t(packedEnd - packed))
+            damaged();
+        blockEnd_ = packed + body;
+        blockLeft_ = n;
+        first = true;
+        buf.resize(width);
     }
-    loaded += kBlockHeader + body;
-    bufRecords = n;
+    const size_t shared = packed < blockEnd_ ? *packed++ : width;
+    if (shared >= width || (first && shared != 0) || size_t(blockEnd_ - packed) < width - shared)
+        damaged();
+    std::memcpy(buf.data() + shared, packed, width - shared);
+    packed += width - shared;
+    if (--blockLeft_ == 0 && packed != blockEnd_) damaged();
+    bufRecords = 1;
     pos = 0;
     return true;
 }
 
-uint64_t WritePackedRun(File& file, const uint8_t* records, size_t n, size_t width) {
-    const size_t blockMost = kBlockHeader + kPackedBlockRecords * (width + 1);
-    std::vector<uint8_t> out(kPackedWriteBytes + blockMost);
-    size_t used = 0;
-    uint64_t written = 0;
-    for (size_t first = 0; first < n; first += kPackedBlockRecords) {
-        const size_t count = std::min(kPackedBlockRecords, n - first);
-        uint8_t* const head = out.data() + used;
-        uint8_t* p = head + kBlockHeader;
-        const uint8_t* r = records + first * width;
-        *p++ = 0;  // the first record of a block shares nothing
-        std::memcpy(p, r, width);
-        p += width;
-        for (size_t i = 1; i < count; ++i) {
-            r += width;
-            const size_t shared = bytes::SharedPrefix(r, r - width, static_cast<uint32_t>(width - 1));
-            *p++ = static_cast<uint8_t>(shared);
-            std::memcpy(p, r + shared, width - shared);
-            p += width - shared;
-        }
-        bytes::PutLE32(head, static_cast<uint32_t>(p - head - kBlockHeader));
-        bytes::PutLE32(head + 4, static_cast<uint32_t>(count));
-        used = static_cast<size_t>(p - out.data());
-        if (used >= kPackedWriteBytes || first + count == n) {
-            file.writeExact(out.data(), used, written);
-            written += used;
-            used = 0;
-        }
+size_t PackedBlockBytes(const uint8_t* records, size_t n, size_t width, size_t block) {
+    const size_t first = block * kPackedBlockRecords, count = std::min(kPackedBlockRecords, n - first);
+    const uint8_t* r = records + first * width;
+    size_t bytes = kBlockHeader + 1 + width;
+    for (size_t i = 1; i < count; ++i) {
+        r += width;
+        bytes += 1 + width - bytes::SharedPrefix(r, r - width, static_cast<uint32_t>(width - 1));
     }
-    return written;
+    return bytes;
+}
+
+uint8_t* PackBlock(const uint8_t* records, size_t n, size_t width, size_t block, uint8_t* out) {
+    const size_t first = block * kPackedBlockRecords, count = std::min(kPackedBlockRecords, n - first);
+    uint8_t* p = out + kBlockHeader;
+    const uint8_t* r = records + first * width;
+    *p++ = 0;  // the first record of a block shares nothing
+    std::memcpy(p, r, width);
+    p += width;
+    for (size_t i = 1; i < count; ++i) {
+        r += width;
+        const size_t shared = bytes::SharedPrefix(r, r - width, static_cast<uint32_t>(width - 1));
+        *p++ = static_cast<uint8_t>(shared);
+        std::memcpy(p, r + shared, width - shared);
+        p += width - shared;
+    }
+    bytes::PutLE32(out, static_cast<uint32_t>(p - out - kBlockHeader));
+    bytes::PutLE32(out + 4, static_cast<uint32_t>(count));
+    return p;
 }
 
 File OpenTemporaryRunFile(const std::string& folder) {
@@ -119,7 +115,7 @@ RunMerger::RunMerger(std::vector<SortedRun*> runs, size_t width)
     head_.assign(leaves_, 0);
     done_.assign(leaves_, true);
     for (size_t i = 0; i < runs_.size(); ++i)
-        if (runs_[i] && runs_[i]->refill(width_)) load(i);
+        if (runs_[i] && (runs_[i]->pos < runs_[i]->bufRecords || runs_[i]->refill(width_))) load(i);
     tree_.assign(leaves_, 0);
     tree_[0] = build(1);
 }
@@ -145,7 +141,7 @@ bool RunMerger::beats(size_t a, size_t b) const {
     if (done_[a]) return false;
     if (done_[b]) return true;
     if (head_[a] != head_[b]) return head_[a] < head_[b];
-    return recordLess(runs_[a]->current(width_), runs_[b]->current(width_), width_);
+    return RecordLess(runs_[a]->current(width_), runs_[b]->current(width_), width_);
 }
 
 // The winner below `node`; the losers go into the inner nodes on the way.

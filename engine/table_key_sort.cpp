@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "engine/byte_order.h"
 #include "engine/chunk_sorter.h"
@@ -20,8 +21,6 @@ constexpr size_t kReadBytes = 128u << 10;   // one read of a thread
 constexpr size_t kTaskRecords = 8u << 10;   // a sorting task: neighbouring leading bytes
 constexpr size_t kPieceRecords = 16u << 10; // larger tasks are sorted in pieces and merged
 constexpr size_t kBuckets = 1u << 16;       // by the first two key bytes
-constexpr size_t kBlockRecords = 32u << 10;  // records handed over by the merging thread
-constexpr size_t kBlocks = 4;
 constexpr uint32_t kFirstStretchRecords = 8u << 10;  // handed out before the first round
 constexpr size_t kFirstStretchReadBytes = 64u << 10;
 constexpr uint64_t kRecordsPerThread = 32u << 10;  // fewer are not worth a thread
@@ -55,92 +54,6 @@ void onThreads(unsigned n, const Work& work) {
 
 }  // namespace
 
-// The final merge on a thread of its own, handing blocks of records to the caller, so
-// that merging and the caller's use of the records overlap.
-class TableKeySort::Pipe {
-public:
-    Pipe(std::vector<SortedRun*> runs, size_t width) : merger_(std::move(runs), width), width_(width) {
-        for (auto& b : blocks_) b.data.resize(kBlockRecords * width);
-        thread_ = std::thread([this] { produce(); });
-    }
-    ~Pipe() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-
-    // The next block and its number of records (0 at the end); the block handed out
-    // before goes back to the merging thread.
-    const uint8_t* take(size_t& records) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (taken_) {
-            blocks_[(next_ + kBlocks - 1) % kBlocks].full = false;
-            changed_.notify_all();
-        }
-        Block& b = blocks_[next_];
-        changed_.wait(lock, [&] { return b.full || failure_; });
-        if (failure_) std::rethrow_exception(failure_);
-        taken_ = true;
-        next_ = (next_ + 1) % kBlocks;
-        records = b.records;
-        return b.data.data();
-    }
-
-private:
-    struct Block {
-        std::vector<uint8_t> data;
-        size_t records = 0;
-        bool full = false;
-    };
-
-    void produce() {
-        try {
-            for (size_t i = 0;; i = (i + 1) % kBlocks) {
-                Block& b = blocks_[i];
-                {
-                    std::unique_lock<std::mutex> lock(mutex_);
-                    changed_.wait(lock, [&] { return !b.full || stop_; });
-                    if (stop_) return;
-                }
-                size_t n = 0;
-                for (uint8_t* out = b.data.data(); n < kBlockRecords; ++n, out += width_) {
-                    const uint8_t* r = merger_.top();
-                    if (!r) break;
-                    std::memcpy(out, r, width_);
-                    merger_.pop();
-                }
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    b.records = n;
-                    b.full = true;
-                }
-                changed_.notify_all();
-                if (n == 0) return;
-            }
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            failure_ = std::current_exception();
-            changed_.notify_all();
-        }
-    }
-
-    RunMerger merger_;
-    size_t width_;
-    Block blocks_[kBlocks];
-    size_t next_ = 0;     // the block the caller takes next
-    bool taken_ = false;  // the caller holds the block before `next_`
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool stop_ = false;
-    std::exception_ptr failure_;
-    std::thread thread_;  // last: it starts after everything it uses
-};
-
 unsigned TableKeySort::threadsFor(uint64_t records) {
     unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
     return static_cast<unsigned>(
@@ -168,6 +81,7 @@ TableKeySort::~TableKeySort() {
     }
     nextTask_.store(tasks_.size());  // tasks not yet begun are left alone
     for (auto& t : sorters_) t.join();
+    if (writer_.joinable()) writer_.join();
 }
 
 void TableKeySort::start(uint32_t first, uint32_t last) {
@@ -186,7 +100,7 @@ void TableKeySort::start(uint32_t first, uint32_t last) {
             lostFrom = roundFirst_;
             roundRecords_ = pos_ = 0;
             try {
-                if (!pipe_ && !runs_.empty()) mergeRuns();
+                if (!pipe_ && !runs_.empty()) mergeRuns(nullptr, 0);
             } catch (...) {
                 lostFrom = first;
             }
@@ -279,34 +193,60 @@ uint32_t TableKeySort::sortRounds(uint32_t first, uint32_t last) {
     const size_t slots = static_cast<size_t>(std::min<uint64_t>(total, capacity_));
     extracted_ = LargeBuffer(slots * width_);
     sorted_ = LargeBuffer(slots * width_);
-    const unsigned threads = threadsFor(total);
+    threads_ = threadsFor(total);
+    try {
+        recno = sortEachRound(first, last, slots, total <= slots);
+    } catch (...) {
+        // A run still being written belongs to the round before: its records were
+        // handed out as read, so it counts, kept or lost, before this failure.
+        finishWrite();
+        throw;
+    }
+    return recno;
+}
+
+uint32_t TableKeySort::sortEachRound(uint32_t first, uint32_t last, size_t slots, bool oneRound) {
+    uint32_t recno = first;
     for (;;) {
         roundFirst_ = recno;
         const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(last) - recno + 1, slots));
-        const uint32_t got = sortRound(recno, want, threads, total <= slots);
+        const uint32_t got = sortRound(recno, want, threads_, oneRound);
         recno += got;
         const bool over = got < want || recno == uint64_t(last) + 1 ||
                           recno >= limit_.load(std::memory_order_relaxed);
         if (over && runs_.empty()) break;  // everything fit in one round
         if (over) {                        // the last round stays in memory as a run
             extracted_ = LargeBuffer();
-            auto run = std::make_unique<SortedRun>();
-            run->mem = sorted_.data();
-            run->records = roundRecords_;
-            runs_.push_back(std::move(run));
-            mergeRuns();
+            mergeRuns(sorted_.data(), roundRecords_);
             break;
         }
         writeRun(roundRecords_);
+        // The run is written from the old extraction buffer while the next round is
+        // read into the other one.
+        std::swap(extracted_, sorted_);
     }
     return recno;
 }
 
-// The runs merged on a thread of their own, handed out block by block.
-void TableKeySort::mergeRuns() {
-    std::vector<SortedRun*> runs;
+// Waits for the run being written; keeps it, or rethrows its failure as that of its
+// round.
+void TableKeySort::finishWrite() {
+    if (!writer_.joinable()) return;
+    writer_.join();
+    std::unique_ptr<PackedRun> run = std::move(pendingRun_);
+    if (std::exception_ptr failed = std::exchange(writeFailure_, nullptr)) {
+        roundFirst_ = pendingFirst_;
+        std::rethrow_exception(failed);
+    }
+    runs_.push_back(std::move(run));
+}
+
+// The runs (and the last round's, `memRecords` at `mem`) merged on worker threads,
+// handed out block by block.
+void TableKeySort::mergeRuns(const uint8_t* mem, size_t memRecords) {
+    std::vector<const PackedRun*> runs;
     for (auto& r : runs_) runs.push_back(r.get());
-    pipe_ = std::make_unique<Pipe>(std::move(runs), width_);
+    pipe_ = std::make_unique<RangeMerge>(std::move(runs), mem, memRecords, width_, threads_);
     roundRecords_ = pos_ = 0;
 }
 
@@ -382,6 +322,7 @@ uint32_t TableKeySort::sortRound(uint32_t first, uint32_t count, unsigned thread
                 ++counts[t][bucketOf(extracted_.data() + size_t(r - first) * width_)];
         }
     }
+    finishWrite();  // the records of this round count once those before are safe
     roundRecords_ = end - first;
     publish(end, end < first + count, failure);
 
@@ -477,12 +418,50 @@ void TableKeySort::waitSorted() {
     if (pos_ >= readyEnd_) std::rethrow_exception(sortFailure_);
 }
 
+// The round's sorted records packed on the sorting threads into the extraction
+// buffer, which is free until the next round, and written with one write as far as
+// they fit (a block always does: a round holds at least kTaskRecords records). The
+// last write goes on a thread of its own; finishWrite() waits for it.
 void TableKeySort::writeRun(size_t records) {
-    auto run = std::make_unique<SortedRun>();
+    auto run = std::make_unique<PackedRun>();
     run->file = OpenTemporaryRunFile(tempFolder_);
-    run->packedBytes = WritePackedRun(run->file, sorted_.data(), records, width_);
+    const uint8_t* recs = sorted_.data();
+    const size_t blocks = (records + kPackedBlockRecords - 1) / kPackedBlockRecords;
+    const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(threads_, 1, std::max<size_t>(blocks, 1)));
+    std::vector<uint64_t> at(blocks + 1, 0);  // where each block starts
+    std::pair<uint64_t, size_t> last{0, 0};  // the last write: where, how many bytes
+    onThreads(threads, [&](unsigned t) {
+        for (size_t b = blocks * t / threads; b < blocks * (t + 1) / threads; ++b)
+            at[b + 1] = PackedBlockBytes(recs, records, width_, b);
+    });
+    for (size_t b = 0; b < blocks; ++b) at[b + 1] += at[b];
+    for (size_t from = 0; from < blocks;) {
+        size_t to = from + 1;
+        while (to < blocks && at[to + 1] - at[from] <= extracted_.size()) ++to;
+        onThreads(threads, [&](unsigned t) {
+            const size_t n = to - from;
+            for (size_t b = from + n * t / threads; b < from + n * (t + 1) / threads; ++b)
+                PackBlock(recs, records, width_, b, extracted_.data() + (at[b] - at[from]));
+        });
+        if (to < blocks) run->file.writeExact(extracted_.data(), static_cast<size_t>(at[to] - at[from]), at[from]);
+        else last = {at[from], static_cast<size_t>(at[to] - at[from])};
+        from = to;
+    }
+    run->blockAt.assign(at.begin(), at.end() - 1);
+    run->blockFirst.resize(blocks * width_);
+    for (size_t b = 0; b < blocks; ++b)
+        std::memcpy(run->blockFirst.data() + b * width_, recs + b * kPackedBlockRecords * width_, width_);
     run->records = records;
-    runs_.push_back(std::move(run));
+    run->packedBytes = at[blocks];
+    pendingRun_ = std::move(run);
+    pendingFirst_ = roundFirst_;
+    writer_ = std::thread([this, file = &pendingRun_->file, data = extracted_.data(), last] {
+        try {
+            file->writeExact(data, last.second, last.first);
+        } catch (...) {
+            writeFailure_ = std::current_exception();
+        }
+    });
 }
 
 bool TableKeySort::next(const uint8_t*& key, uint32_t& recno) {

@@ -9,7 +9,8 @@
 // among equal leading bytes); stretches of neighbouring leading bytes are sorted in
 // cache by whichever thread is free. A round's result is in tag order as a whole: no
 // merge. A table larger than one round leaves one sorted run per round in an unnamed
-// temporary file, and the runs are merged while the caller takes the records.
+// temporary file, and the runs are merged on several threads, range of keys by range,
+// while the caller takes the records.
 //
 // Each (key, record number) pair is one fixed-width record: the key bytes, then the
 // record number big-endian, so plain byte order is tag order (equal keys by record
@@ -36,6 +37,7 @@
 
 #include "engine/dbf_table.h"
 #include "engine/large_buffer.h"
+#include "engine/range_merge.h"
 #include "engine/sorted_runs.h"
 
 namespace engine {
@@ -77,14 +79,15 @@ public:
     static unsigned threadsFor(uint64_t records);
 
 private:
-    class Pipe;
     void readFirstStretch(uint32_t first, uint32_t last);
     bool waitFor(uint32_t recno);
     void publish(uint32_t available, bool over, std::exception_ptr failure);
     uint32_t sortRounds(uint32_t first, uint32_t last);
+    uint32_t sortEachRound(uint32_t first, uint32_t last, size_t slots, bool oneRound);
+    void finishWrite();
     uint32_t sortRound(uint32_t first, uint32_t count, unsigned threads, bool lastRound);
     uint32_t readEach(uint32_t first, uint32_t n, uint8_t* buf, std::exception_ptr& failure) const;
-    void mergeRuns();
+    void mergeRuns(const uint8_t* mem, size_t memRecords);
     void sortTasks();
     void waitSorted();
     void writeRun(size_t records);
@@ -94,6 +97,7 @@ private:
     uint16_t keyLength_;
     size_t width_;
     size_t capacity_;  // records in one round
+    unsigned threads_ = 1;
     std::string tempFolder_;
     LargeBuffer extracted_, sorted_;  // one round: in record order, then in tag order
     size_t roundRecords_ = 0;  // records of the round, or of the block taken from the merge
@@ -106,8 +110,13 @@ private:
     std::vector<std::thread> sorters_;  // sorting the only round while it is handed out
     std::exception_ptr sortFailure_;
     const uint8_t* block_ = nullptr;
-    std::vector<std::unique_ptr<SortedRun>> runs_;
-    std::unique_ptr<Pipe> pipe_;
+    std::vector<std::unique_ptr<PackedRun>> runs_;
+    std::unique_ptr<RangeMerge> pipe_;  // merging the runs
+    // The last round's run, written on a thread of its own while the next is read.
+    std::unique_ptr<PackedRun> pendingRun_;
+    uint32_t pendingFirst_ = 0;  // its first record
+    std::exception_ptr writeFailure_;
+    std::thread writer_;
 
     // A started sort: records below `available_` are read; `over_`: no more come.
     std::atomic<uint32_t> available_{0};

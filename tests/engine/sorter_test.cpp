@@ -87,18 +87,21 @@ struct TableSortCase {
 };
 
 // The table sort against a plain sort of the same (key, record) pairs: one round or
-// several (runs in files, merged on a thread), one thread or several, the narrowest and
-// widest keys, keys differing past their first 8 bytes, many duplicates (equal keys in
-// record order), a frequent key sorted in pieces, a sort started ahead of a walk that
-// stops, a table shorter than asked for, an empty one.
+// several (runs in files, merged range by range on threads, ranges cut inside equal
+// keys), one thread or several, the narrowest and widest keys, keys differing past
+// their first 8 bytes, many duplicates (equal keys in record order), a frequent key
+// sorted in pieces, a sort started ahead of a walk that stops, a table shorter than
+// asked for, an empty one.
 TEST(EngineSorter, TableSortYieldsTagOrder) {
     const std::vector<TableSortCase> cases = {
         {"small, one thread", 5000, 20, 300, 64 << 20, 1, 5000, 0, false},
         {"one round, threads", 200000, 20, 5000, 64 << 20, 1, 200000, 0, false},
         {"rounds merged", 200000, 20, 5000, 2 << 20, 1, 200000, 0, true},
         {"one key, in pieces", 150000, 20, 1, 64 << 20, 1, 150000, 0, false},
+        {"one key, rounds", 100000, 20, 1, 1 << 20, 1, 100000, 0, true},
         {"one-byte keys, one round", 100000, 1, 4, 64 << 20, 1, 100000, 0, false},
         {"one-byte keys, rounds", 100000, 1, 40, 1 << 20, 1, 100000, 0, true},
+        {"one-byte keys, more ranges than output slots", 400000, 1, 40, 1 << 20, 1, 400000, 0, true},
         {"widest keys, one round", 20000, 240, 100, 64 << 20, 1, 20000, 0, false},
         {"widest keys, rounds", 30000, 240, 100, 1 << 20, 1, 30000, 0, true},
         {"from a later record", 90000, 20, 700, 64 << 20, 3001, 90000, 0, false},
