@@ -1,7 +1,7 @@
 // Sorted sequences of fixed-width records and their merge, for the table sort.
 //
 // A record is compared by its plain bytes. A sorted round too large to keep goes to a
-// temporary file as a packed run (WritePackedRun): short blocks that each start afresh,
+// temporary file as a packed run (PackedBlockBytes, PackBlock): short blocks that each start afresh,
 // with the first record of every block kept in memory, so that any stretch of keys can
 // be found and read back alone. A cursor (SortedRun) walks a stretch of memory that is
 // sorted already, or a stretch of a packed run read into memory.
@@ -22,7 +22,6 @@ inline constexpr size_t kPackedBlockRecords = 1024;
 // A sorted run in a temporary file, with the place and first record of each block.
 struct PackedRun {
     File file;
-    uint64_t records = 0;
     uint64_t packedBytes = 0;
     std::vector<uint64_t> blockAt;     // offset of each block in the file
     std::vector<uint8_t> blockFirst;   // first record of each block, `width` bytes each

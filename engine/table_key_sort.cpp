@@ -24,6 +24,7 @@ constexpr size_t kBuckets = 1u << 16;       // by the first two key bytes
 constexpr uint32_t kFirstStretchRecords = 8u << 10;  // handed out before the first round
 constexpr size_t kFirstStretchReadBytes = 64u << 10;
 constexpr uint64_t kRecordsPerThread = 32u << 10;  // fewer are not worth a thread
+constexpr unsigned kMaxThreads = 8;  // the memory budget sets aside room for this many
 
 size_t bucketOf(const uint8_t* record) { return size_t(record[0]) << 8 | record[1]; }
 
@@ -57,7 +58,7 @@ void onThreads(unsigned n, const Work& work) {
 unsigned TableKeySort::threadsFor(uint64_t records) {
     unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
     return static_cast<unsigned>(
-        std::clamp<uint64_t>(records / kRecordsPerThread, 1, std::min(cores, 8u)));
+        std::clamp<uint64_t>(records / kRecordsPerThread, 1, std::min(cores, kMaxThreads)));
 }
 
 TableKeySort::TableKeySort(const DbfTable& table, const DbfField& field, size_t memoryBudget,
@@ -69,7 +70,7 @@ TableKeySort::TableKeySort(const DbfTable& table, const DbfField& field, size_t 
       tempFolder_(std::move(tempFolder)) {
     const size_t perThread = ChunkScratch::bytesFor(kPieceRecords, width_) + kReadBytes +
                              kBuckets * sizeof(uint32_t);
-    const size_t fixed = 8 * perThread;
+    const size_t fixed = kMaxThreads * perThread;
     capacity_ = std::max<size_t>((memoryBudget > fixed ? memoryBudget - fixed : 0) / (2 * width_),
                                  kTaskRecords);
 }
@@ -451,7 +452,6 @@ void TableKeySort::writeRun(size_t records) {
     run->blockFirst.resize(blocks * width_);
     for (size_t b = 0; b < blocks; ++b)
         std::memcpy(run->blockFirst.data() + b * width_, recs + b * kPackedBlockRecords * width_, width_);
-    run->records = records;
     run->packedBytes = at[blocks];
     pendingRun_ = std::move(run);
     pendingFirst_ = roundFirst_;

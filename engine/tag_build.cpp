@@ -80,15 +80,19 @@ TagBuild::TagBuild(WorkArea& wa, const OrderSpec& spec, const OrderWalk& walk)
 
 TagBuild::~TagBuild() = default;
 
+void TagBuild::makeSort() {
+    tableSort_ = std::make_unique<TableKeySort>(wa_.table, *field_, kSortMemoryBudget, std::string{});
+}
+
 void TagBuild::readAhead() {
     if (tableSort_ || atEnd()) return;
-    tableSort_ = std::make_unique<TableKeySort>(wa_.table, *field_, kSortMemoryBudget, std::string{});
+    makeSort();
     tableSort_->start(recno_, count_);
 }
 
 uint32_t TagBuild::feed(uint32_t records) {
     if (!tableSort_) {
-        tableSort_ = std::make_unique<TableKeySort>(wa_.table, *field_, kSortMemoryBudget, std::string{});
+        makeSort();
         if (!whileBlock_ && records > count_ - recno_ && !atEnd()) {
             const uint32_t from = recno_;
             walkAllAtOnce();
@@ -148,8 +152,7 @@ void TagBuild::checkKeyBlock(uint32_t recno) {
 }
 
 void TagBuild::finish() {
-    if (!tableSort_) tableSort_ = std::make_unique<TableKeySort>(wa_.table, *field_, 0, std::string{});
-    tableSort_->finishBefore(recno_);
+    if (tableSort_) tableSort_->finishBefore(recno_);
     if (!wa_.index) {
         auto index = std::make_unique<CdxIndex>();
         if (index->create(os::OnDisk(wa_.indexPath), wa_.table.shared()) == OpenOutcome::Refused)
@@ -162,7 +165,7 @@ void TagBuild::finish() {
                         [&](TagBuilder& builder) {
                             const uint8_t* key;
                             uint32_t recno;
-                            while (tableSort_->next(key, recno)) builder.add(key, recno);
+                            while (tableSort_ && tableSort_->next(key, recno)) builder.add(key, recno);
                         });
     const auto& tags = wa_.index->tags();
     auto it = std::find_if(tags.begin(), tags.end(),

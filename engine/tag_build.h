@@ -48,6 +48,7 @@ public:
     void finish();
 
 private:
+    void makeSort();
     void walkAllAtOnce();  // the rest of the table in one go, nothing asked per record
     void checkKeyBlock(uint32_t recno);
 

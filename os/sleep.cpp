@@ -13,8 +13,10 @@ constexpr long kAwakeNanoseconds = 100000;
 void SleepAtLeast(long milliseconds) {
     if (milliseconds <= 0) return;
     // The default slack (50 us) lets the kernel wake the thread that much late, once
-    // per call: in a loop of short sleeps that adds up.
-    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    // per call: in a loop of short sleeps that adds up. The setting is the thread's own
+    // and stays, so each thread makes it once.
+    thread_local const bool leastSlack = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)leastSlack;
     timespec deadline{};
     ::clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += milliseconds / 1000;
