@@ -39,7 +39,7 @@ bool NET_USE(AccessUi& ui, const std::string& cFile, const std::string& cAlias, 
     bool yesNo = false;
     int left = nTrCount;
 
-    if (cFile.empty() || !os::FileExists(cFile)) quitOnMissingFile(ui, cFile);
+    if (!os::FileExists(cFile)) quitOnMissingFile(ui, cFile);
 
     for (;;) {
         engine::DBUSEAREA(true, "", cFile, cAlias, lShared, false);

@@ -58,7 +58,7 @@ long findByDl(void* dl) {
 // object for this machine (a partial copy, say) is refused before the loader maps it:
 // mapped, it could kill the program with a bus error.
 void* openFile(const std::string& path) {
-    if (!os::FileExists(path) || !os::IsWholeSharedObject(path)) return nullptr;
+    if (!os::IsWholeSharedObject(path)) return nullptr;  // also a missing file
     return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 

@@ -9,7 +9,7 @@
 
 namespace kit {
 
-// Shows the dialog centred over the active window (or the screen), runs `callback`
+// Shows the dialog centred on the screen (as TDialog::Activate centres), runs `callback`
 // once with its meter (nTotal 10 until changed, value 0) and its text control after
 // the dialog has been painted for the first time, and closes it when the callback
 // returns. "&Cancel" only raises the flag that MeterCancelled reads and does not close

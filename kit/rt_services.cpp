@@ -18,7 +18,7 @@
 
 namespace kit {
 
-bool FILE(const std::string& path) { return !path.empty() && os::FileExists(path); }
+bool FILE(const std::string& path) { return os::FileExists(path); }
 
 bool EMPTY(const std::string& text) {
     return std::all_of(text.begin(), text.end(),

@@ -6,12 +6,10 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "kit/bitmap.h"
 #include "kit/brush.h"

@@ -7,6 +7,7 @@
 #include "access/close_tries.h"
 #include "access/net_access.h"
 #include "engine/error.h"
+#include "os/ascii.h"
 #include "tests/access/access_harness.h"
 
 using accesstest::OtherUser;
@@ -88,8 +89,7 @@ TEST(NetUse, QuestionNamesModeAndUpperCasedFileAndUser) {
         OtherUser other(table.path, false);
         EXPECT_FALSE(netaccess::NET_USE(ui, file, "CUST", 3, mode.lShared));
         ASSERT_EQ(ui.entries().size(), 1u);
-        std::string upper = file;
-        for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const std::string upper = os::UpperAscii(file);
         EXPECT_EQ(ui.entries()[0].kind, "Q");
         EXPECT_EQ(ui.entries()[0].text,
                   std::string("Open ") + mode.status + "  of " + upper + " not possible ! try again ?");

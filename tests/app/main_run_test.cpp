@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include "app/program.h"
 #include "engine/engine.h"
 #include "kit/runtime.h"
+#include "os/ascii.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/app_program_folder.h"
 #include "tests/support/engine_fixtures.h"
@@ -26,11 +25,6 @@ using app_test::Boxes;
 using app_test::Has;
 using app_test::ProgramFolder;
 using testsupport::BoxAnswerer;
-
-std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
 
 // The child: the program as app/main.cpp runs it, with every box
 // answered from APP_TEST_ANSWERS (comma-separated).
@@ -78,7 +72,7 @@ TEST(MainRun, MissingTableWarnsWithTheUpperCaseFolderAndEndsWithZero) {
     const auto boxes = Boxes(r.output);
     ASSERT_EQ(boxes.size(), 1u) << r.output;
     EXPECT_TRUE(Has(boxes[0], "title=Attention !;"));
-    EXPECT_TRUE(Has(boxes[0], "text=File -> " + Upper(f.prog()) + "CUST.dbf is missing !")) << boxes[0];
+    EXPECT_TRUE(Has(boxes[0], "text=File -> " + os::UpperAscii(f.prog()) + "CUST.dbf is missing !")) << boxes[0];
     EXPECT_FALSE(fs::exists(f.prog() + "CUST.cdx"));
 }
 
