@@ -43,8 +43,6 @@ public:
     void readAhead();
     // Visits up to `records` records; returns how many it visited.
     uint32_t feed(uint32_t records);
-    // Ends the walk before the next record (the keys so far stay).
-    void stop() { ended_ = true; }
     void finish();
 
 private:
