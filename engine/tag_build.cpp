@@ -156,7 +156,7 @@ void TagBuild::finish() {
     if (!wa_.index) {
         auto index = std::make_unique<CdxIndex>();
         if (index->create(os::OnDisk(wa_.indexPath), wa_.table.shared()) == OpenOutcome::Refused)
-            FailArgument("the new index file is held by another program", wa_.indexPath);
+            FailSharing(wa_.indexPath, "the new index file is held by another program");
         wa_.index = std::move(index);
     }
     wa_.table.markProductionIndex();
