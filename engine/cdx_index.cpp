@@ -2,19 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "engine/byte_order.h"
 #include "engine/cdx_leaf.h"
 #include "engine/failure.h"
+#include "engine/index_temp_file.h"
 #include "engine/tag_reader.h"
 
 namespace engine {
 namespace {
 
-constexpr uint64_t kWriterLockByte = 0x7FFFFFFE;
 constexpr size_t kWriteBatch = 1 << 20;
 
 std::string trimTagName(const uint8_t* key) {
@@ -70,16 +68,6 @@ private:
     std::vector<uint8_t> buf_;
     uint64_t start_ = 0;
 };
-
-// 64 random bits in hex: process ids repeat (a container's program is pid 1 at every
-// start), these do not in practice.
-std::string uniqueToken() {
-    std::random_device random;
-    uint64_t v = (uint64_t(random()) << 32) ^ random();
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-    return text;
-}
 
 struct DirectoryEntry {
     std::string name;
@@ -176,62 +164,98 @@ void CdxIndex::reload(bool walkTrees) {
 }
 
 OpenOutcome CdxIndex::open(const std::string& path, bool shared) {
+    return openFile(path, shared, true);
+}
+
+OpenOutcome CdxIndex::openFile(const std::string& path, bool shared, bool walkTrees) {
     File f;
     if (OpenShareLocked(path, shared, f) == OpenOutcome::Refused) return OpenOutcome::Refused;
     file_ = std::move(f);
     // A writer elsewhere may be between switching a tree and reusing the pages of the
     // old one: judged meanwhile, a sound file could look damaged.
     ReadLock lock(*this);
-    reload(true);
+    reload(walkTrees);
     return OpenOutcome::Opened;
 }
 
-OpenOutcome CdxIndex::create(const std::string& path, bool shared) {
-    // The file is written whole under a name no other run produces, then linked into
-    // place: others see no index or a whole one. A run killed meanwhile leaves its
-    // temporary file behind, which no later run's name can meet.
-    std::string temp = path + "." + uniqueToken() + ".new";
-    auto fail = [&](int err) {
-        try {
-            FailIo(path, "cannot create the index file", err);
-        } catch (Failure& f) {
-            f.error().note = "temporary file " + temp;
-            throw;
-        }
+namespace {
+
+// Named as the index the user knows; the temporary name only as a note for the log.
+[[noreturn]] void failCreate(const std::string& path, const std::string& temp, int err) {
+    try {
+        FailIo(path, "cannot create the index file", err);
+    } catch (Failure& f) {
+        f.error().note = "temporary file " + temp;
+        throw;
+    }
+}
+
+}  // namespace
+
+OpenOutcome CdxIndex::create(const std::string& path, bool shared, const std::string& name,
+                             const std::string& keyExpr, uint16_t keyLength, uint32_t maxRecno,
+                             const TagFiller& fill) {
+    RemoveDeadTemporaryIndexes(path);
+    std::string temp;
+    auto discard = [&] {
+        if (!file_.isOpen()) return;  // not created: the name may be another's
+        Files().Unlink(temp);
+        file_.close();
     };
-    {
-        File f;
-        if (int err = File::Open(temp, true, f); err != 0) fail(err);
-        // Compound header, then an empty tag directory: one root leaf without keys.
-        std::vector<uint8_t> bytes(kHeaderSize + kPageSize, 0);
-        CdxHeader h;
-        h.root = kHeaderSize;
-        h.keyLength = kTagNameLength;
-        h.options = kOptionsCompound;
-        EncodeCdxHeader(h, bytes.data());
-        LeafEncoder leaf(kTagNameLength, ChooseLeafLayout(kHeaderSize, kTagNameLength));
-        std::memcpy(bytes.data() + kHeaderSize, leaf.finish(kAttrLeaf | kAttrRoot, kNoPage, kNoPage),
-                    kPageSize);
-        try {
-            f.writeExact(bytes.data(), bytes.size(), 0);
-            f.sync();
-        } catch (Failure& failure) {
-            Files().Unlink(temp);
+    try {
+        if (int err = CreateTemporaryIndex(path, file_, temp); err != 0) failCreate(path, temp, err);
+        writeEmptyIndex();
+        writeTagLocked(name, keyExpr, keyLength, maxRecno, fill);  // flushed to disk
+    } catch (Failure& failure) {
+        discard();
+        if (failure.error().args == std::vector<std::string>{temp}) {
             failure.error().args = {path};
             failure.error().note = "temporary file " + temp;
-            throw;
-        } catch (...) {
-            Files().Unlink(temp);
-            throw;
         }
+        throw;
+    } catch (...) {
+        discard();
+        throw;
     }
     int linked = Files().Link(temp, path);
     int linkErr = errno;
     Files().Unlink(temp);
-    if (linked != 0 && linkErr != EEXIST) fail(linkErr);
+    if (linked != 0 && linkErr != EEXIST) {
+        file_.close();
+        failCreate(path, temp, linkErr);
+    }
     size_t slash = path.find_last_of('/');
     Files().SyncFolder(slash == std::string::npos ? "." : path.substr(0, slash));
-    return open(path, shared);  // also when another program created it meanwhile
+    if (linked == 0) {
+        file_.close();  // its lock goes with it: the temporary name is gone
+        return openFile(path, shared, false);  // its tree was written just now
+    }
+    // Another program created the index meanwhile: the tag goes into theirs, its keys
+    // read back from the file written here, as the table's were read once only.
+    File ours = std::move(file_);
+    FileSource written(ours);
+    written.refresh();
+    const CdxHeader tag = tags_.front().header;
+    if (open(path, shared) == OpenOutcome::Refused) return OpenOutcome::Refused;
+    writeTag(name, keyExpr, keyLength, maxRecno, [&](TagBuilder& builder) {
+        WalkTag(written, tag, nullptr,
+                [&](const uint8_t* key, uint32_t recno) { builder.add(key, recno); });
+    });
+    return OpenOutcome::Opened;
+}
+
+// A compound header and an empty tag directory: one root leaf without keys.
+void CdxIndex::writeEmptyIndex() {
+    std::vector<uint8_t> bytes(kHeaderSize + kPageSize, 0);
+    CdxHeader h;
+    h.root = kHeaderSize;
+    h.keyLength = kTagNameLength;
+    h.options = kOptionsCompound;
+    EncodeCdxHeader(h, bytes.data());
+    LeafEncoder leaf(kTagNameLength, ChooseLeafLayout(kHeaderSize, kTagNameLength));
+    std::memcpy(bytes.data() + kHeaderSize, leaf.finish(kAttrLeaf | kAttrRoot, kNoPage, kNoPage),
+                kPageSize);
+    file_.writeExact(bytes.data(), bytes.size(), 0);
 }
 
 TagWriteStats CdxIndex::writeTag(const std::string& name, const std::string& keyExpr,
@@ -246,7 +270,12 @@ TagWriteStats CdxIndex::writeTag(const std::string& name, const std::string& key
             }
         }
     } unlocker{file_};
+    return writeTagLocked(name, keyExpr, keyLength, maxRecno, fill);
+}
 
+TagWriteStats CdxIndex::writeTagLocked(const std::string& name, const std::string& keyExpr,
+                                       uint16_t keyLength, uint32_t maxRecno,
+                                       const TagFiller& fill) {
     // 1. The file as it is now, others' changes included; every page in use.
     source_.refresh();
     std::vector<uint32_t> used;

@@ -85,8 +85,15 @@ public:
 
     // Opens an existing index in the table's share mode and validates it.
     OpenOutcome open(const std::string& path, bool shared);
-    // Creates `path` holding no tag (atomically: a crash leaves no half file), then opens it.
-    OpenOutcome create(const std::string& path, bool shared);
+    // Creates `path` holding the one tag `name` (as writeTag writes it), then opens it.
+    // The file is written whole and flushed under a temporary name (index_temp_file.h),
+    // then linked into place: others, and what a crash leaves, see no index or one with
+    // the whole tag. The link never replaces a file: when another program created
+    // `path` meanwhile, the tag is written into theirs. Refused: `path` cannot be opened
+    // in the share mode now, though it is in place.
+    OpenOutcome create(const std::string& path, bool shared, const std::string& name,
+                       const std::string& keyExpr, uint16_t keyLength, uint32_t maxRecno,
+                       const TagFiller& fill);
 
     const std::string& path() const { return file_.name(); }
     const std::vector<TagInfo>& tags() const { return tags_; }
@@ -117,6 +124,11 @@ public:
 
 private:
     void reload(bool walkTrees);
+    OpenOutcome openFile(const std::string& path, bool shared, bool walkTrees);
+    void writeEmptyIndex();
+    // writeTag's work, the writer lock held.
+    TagWriteStats writeTagLocked(const std::string& name, const std::string& keyExpr,
+                                 uint16_t keyLength, uint32_t maxRecno, const TagFiller& fill);
 
     File file_;
     FileSource source_;

@@ -53,7 +53,6 @@ public:
     bool lockRecord(uint32_t recno);  // one try
     void dropRecordLocks();
     void unlockAll();
-    bool fileLocked() const { return fileLocked_; }
 
 private:
     File file_;

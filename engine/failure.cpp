@@ -40,6 +40,10 @@ void FailFileGone(const std::string& file) {
     fail("File does not exist", file, "the file is gone", Retry::Helps, ENOENT);
 }
 
+void FailSharing(const std::string& file, const std::string& what) {
+    fail("File is in use", file, what, Retry::Helps);
+}
+
 // A call the engine cannot carry out as asked fails the same way every time.
 void FailArgument(const std::string& what, const std::string& arg) {
     fail("Argument error", arg, what, Retry::Never);

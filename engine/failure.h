@@ -26,6 +26,8 @@ private:
 [[noreturn]] void FailDamagedIndex(const std::string& file, const std::string& what);
 [[noreturn]] void FailIo(const std::string& file, const std::string& what, int osCode);
 [[noreturn]] void FailFileGone(const std::string& file);
+// Held by another program, or access denied: it may let go, or the rights change.
+[[noreturn]] void FailSharing(const std::string& file, const std::string& what);
 [[noreturn]] void FailArgument(const std::string& what, const std::string& arg);  // never retried
 [[noreturn]] void FailNoTable();                             // no table in the work area
 [[noreturn]] void FailNoAlias(const std::string& alias);     // retry only

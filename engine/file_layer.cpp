@@ -147,6 +147,12 @@ uint64_t File::size() const {
     return static_cast<uint64_t>(s);
 }
 
+bool File::isNamed(const std::string& path) const {
+    struct stat mine, named;
+    return ::fstat(fd_, &mine) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
 bool File::tryLock(LockKind kind, uint64_t start, uint64_t length) {
     if (Files().Lock(fd_, kind, start, length, false) == 0) return true;
     if (errno == EAGAIN || errno == EACCES) return false;

@@ -66,6 +66,9 @@ public:
     void sync();
     void truncate(uint64_t size);
     uint64_t size() const;
+    // Whether `path` names this open file now: the name may have been removed since, or
+    // given to another file.
+    bool isNamed(const std::string& path) const;
 
     // One try; false when another open holds a conflicting lock.
     bool tryLock(LockKind kind, uint64_t start, uint64_t length);

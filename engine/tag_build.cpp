@@ -153,20 +153,27 @@ void TagBuild::checkKeyBlock(uint32_t recno) {
 
 void TagBuild::finish() {
     if (tableSort_) tableSort_->finishBefore(recno_);
+    const TagFiller fill = [&](TagBuilder& builder) {
+        const uint8_t* key;
+        uint32_t recno;
+        while (tableSort_ && tableSort_->next(key, recno)) builder.add(key, recno);
+    };
+    const uint32_t maxRecno = std::max<uint32_t>(count_, 1);
     if (!wa_.index) {
+        // The index appears with the whole tag in it; the table's header says that it
+        // has one only then, also when another program holds the index by now.
         auto index = std::make_unique<CdxIndex>();
-        if (index->create(os::OnDisk(wa_.indexPath), wa_.table.shared()) == OpenOutcome::Refused)
-            FailArgument("the new index file is held by another program", wa_.indexPath);
-        wa_.index = std::move(index);
+        const OpenOutcome opened = index->create(os::OnDisk(wa_.indexPath), wa_.table.shared(),
+                                                 name_, keyExpr_, field_->length, maxRecno, fill);
+        if (opened == OpenOutcome::Opened) wa_.index = std::move(index);
+        wa_.table.markProductionIndex();
+        if (opened == OpenOutcome::Refused)
+            FailSharing(wa_.indexPath, "the new index file is held by another program");
+    } else {
+        wa_.table.markProductionIndex();
+        wa_.cursor.reset();
+        wa_.index->writeTag(name_, keyExpr_, field_->length, maxRecno, fill);
     }
-    wa_.table.markProductionIndex();
-    wa_.cursor.reset();
-    wa_.index->writeTag(name_, keyExpr_, field_->length, std::max<uint32_t>(count_, 1),
-                        [&](TagBuilder& builder) {
-                            const uint8_t* key;
-                            uint32_t recno;
-                            while (tableSort_ && tableSort_->next(key, recno)) builder.add(key, recno);
-                        });
     const auto& tags = wa_.index->tags();
     auto it = std::find_if(tags.begin(), tags.end(),
                            [&](const TagInfo& t) { return t.name == name_; });

@@ -3,8 +3,8 @@
 // The constructor checks the arguments. Feed visits records in record order from the
 // start record; for each it asks the while-callback (false ends the walk, that record
 // unkeyed) and then adds the key, the field's bytes at full width, deleted records
-// too. Finish writes the tag: the index is created when missing, the table's header
-// marks its production index, the tag replaces a same-named one, becomes the
+// too. Finish writes the tag: the index is created with it when missing, the table's
+// header marks its production index, the tag replaces a same-named one, becomes the
 // controlling order and the table stands at its top. A build not finished leaves the
 // files as they were; its sort runs are removed with it.
 //
@@ -43,8 +43,6 @@ public:
     void readAhead();
     // Visits up to `records` records; returns how many it visited.
     uint32_t feed(uint32_t records);
-    // Ends the walk before the next record (the keys so far stay).
-    void stop() { ended_ = true; }
     void finish();
 
 private:

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "engine/engine.h"
 #include "engine/error.h"
+#include "engine/file_layer.h"
 #include "tests/support/engine_error_handler.h"
+#include "tests/support/engine_fault_files.h"
 #include "tests/support/engine_fixtures.h"
 
 using namespace engine;
@@ -161,6 +164,35 @@ TEST(EngineErrors, ArgumentErrorsAreNeverRetriedAndKeepNothing) {
             << "the next build keys every record";
         DBCLOSEALL();
     }
+}
+
+// Another program opens the new index exclusively the moment it is in place (a write
+// lock on its share-mode byte), and lets go while the user is asked.
+class ExclusiveOnArrival : public FileLayer {
+public:
+    int Link(const std::string& from, const std::string& to) override {
+        int r = FileLayer::Link(from, to);
+        if (r == 0 && !held) held = std::make_unique<engine_test::HeldByte>(to, 0x7FFFFFFF);
+        return r;
+    }
+    std::unique_ptr<engine_test::HeldByte> held;
+};
+
+TEST(EngineErrors, NewIndexHeldByAnotherProgramAllowsRetry) {
+    TempDir dir;
+    std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", {"B", "A"});
+    ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", true, false));
+    ExclusiveOnArrival other;
+    engine_test::ScopedFileLayer scoped(&other);
+    ScriptedHandler handler({ErrorAnswer::Retry}, [&] { other.held->release(); });
+    EXPECT_TRUE(ORDCREATE("", "CUST1", "LAST", {}, false));
+    ASSERT_EQ(handler.errors.size(), 1u);
+    EXPECT_EQ(handler.errors[0].description, "File is in use");
+    EXPECT_EQ(handler.errors[0].args, std::vector<std::string>{dir.file("CUST.cdx")});
+    EXPECT_EQ(handler.errors[0].detail, "the new index file is held by another program");
+    EXPECT_TRUE(handler.errors[0].canRetry);
+    DBCLOSEALL();
+    EXPECT_EQ(engine_test::ReadTagKeys(dir.file("CUST.cdx"), "CUST1").size(), 2u);
 }
 
 // A handler that answers Retry to an error that cannot be retried ends the call with an

@@ -1,7 +1,9 @@
 #include "tests/support/engine_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -124,6 +126,22 @@ std::pair<int, std::string> RunCommand(const std::string& command) {
     while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
     int status = ::pclose(p);
     return {status, output};
+}
+
+HeldByte::HeldByte(const std::string& path, uint64_t offset)
+    : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0) << path;
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = 1;
+    EXPECT_EQ(::fcntl(fd_, F_OFD_SETLK, &fl), 0) << path;
+}
+
+void HeldByte::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 }  // namespace engine_test

@@ -61,4 +61,19 @@ void CopyFile(const std::string& from, const std::string& to);
 // Runs `command` in a shell; returns its exit status and standard output.
 std::pair<int, std::string> RunCommand(const std::string& command);
 
+// Another program's open of an existing file `path` holding a write lock (OFD) on byte
+// `offset` till release() or the end of the object. Fails the running test when the
+// file cannot be opened or the byte is locked already.
+class HeldByte {
+public:
+    HeldByte(const std::string& path, uint64_t offset);
+    ~HeldByte() { release(); }
+    HeldByte(const HeldByte&) = delete;
+    HeldByte& operator=(const HeldByte&) = delete;
+    void release();
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace engine_test
