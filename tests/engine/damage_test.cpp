@@ -252,10 +252,13 @@ private:
     std::chrono::microseconds delay_;
 };
 
-TEST(EngineDamage, HealthyIndexIsNeverRefusedWhileAnotherProgramRebuildsIt) {
-    GoodPair pair;
-    pid_t pid = ::fork();
-    if (pid == 0) {  // rebuilds CUST1 from changing start records (each tree differs) until killed
+// Another process that rebuilds CUST1 of `pair` from changing start records until it
+// is ended: each tree differs, and the pages of each replaced tree are reused by the
+// next. Every tree starts with a record holding "Key0".
+class Rebuilder {
+public:
+    explicit Rebuilder(const GoodPair& pair) : pid_(::fork()) {
+        if (pid_ != 0) return;
         try {
             DBUSEAREA(true, "", pair.table, "OTHER", true, false);
             for (uint32_t n = 0;; ++n) {
@@ -268,20 +271,63 @@ TEST(EngineDamage, HealthyIndexIsNeverRefusedWhileAnotherProgramRebuildsIt) {
         }
         ::_exit(1);
     }
-    engine_test::ScopedErrorHandler rec;
-    {
-        SlowReads slow(std::chrono::milliseconds(1));
-        engine_test::ScopedFileLayer scoped(&slow);
-        for (int i = 0; i < 12; ++i) {
-            EXPECT_TRUE(DBUSEAREA(true, "", pair.table, "CUST", true, false));
-            DBCLOSEALL();
-        }
+    ~Rebuilder() { stop(); }
+    Rebuilder(const Rebuilder&) = delete;
+    Rebuilder& operator=(const Rebuilder&) = delete;
+
+    // Ends the process; false when it had ended by itself.
+    bool stop() {
+        if (pid_ <= 0) return true;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFSIGNALED(status);
     }
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the rebuilding process ended by itself";
-    for (const auto& e : rec.errors) ADD_FAILURE() << e.description << ": " << e.detail;
+
+private:
+    pid_t pid_;
+};
+
+// Reads of a sound index, each with 1 ms reads while another process keeps rebuilding
+// CUST1: they must neither refuse the file nor read a tree while it is being replaced.
+TEST(EngineDamage, HealthyIndexIsNeverRefusedWhileAnotherProgramRebuildsIt) {
+    struct ReadCase {
+        const char* name;
+        std::function<void(const GoodPair&)> read;
+    };
+    const std::vector<ReadCase> cases = {
+        {"open",
+         [](const GoodPair& pair) {
+             for (int i = 0; i < 12; ++i) {
+                 EXPECT_TRUE(DBUSEAREA(true, "", pair.table, "CUST", true, false));
+                 DBCLOSEALL();
+             }
+         }},
+        {"go to the top",
+         [](const GoodPair& pair) {
+             ASSERT_TRUE(DBUSEAREA(true, "", pair.table, "CUST", true, false));
+             DBSETORDER(1);
+             for (int i = 0; i < 100; ++i) {
+                 DBGOTOP();
+                 EXPECT_EQ(FIELDGET("LAST").substr(0, 5), "Key0 ") << "record " << RECNO();
+             }
+             DBCLOSEALL();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoodPair pair;
+        Rebuilder rebuilder(pair);
+        engine_test::ScopedErrorHandler rec;
+        {
+            SlowReads slow(std::chrono::milliseconds(1));
+            engine_test::ScopedFileLayer scoped(&slow);
+            c.read(pair);
+        }
+        EXPECT_TRUE(rebuilder.stop()) << "the rebuilding process ended by itself";
+        for (const auto& e : rec.errors) ADD_FAILURE() << e.description << ": " << e.detail;
+    }
 }
 
 TEST(EngineDamage, DamagedTableIsRefusedWhatOthersWriteIsAccepted) {
