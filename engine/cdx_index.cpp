@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "engine/byte_order.h"
 #include "engine/cdx_leaf.h"
@@ -116,7 +117,11 @@ std::vector<TagInfo> ReadIndex(const PageSource& src, std::vector<uint32_t>* pag
     claimed[0] = claimed[1] = true;
     if (pages) pages->insert(pages->end(), {0u, kPageSize});
     std::vector<TagInfo> tags;
+    std::set<std::string> names;
     for (const auto& e : readDirectory(src, compound, pages, &claimed)) {
+        // Tags are found by name: of two with one name, one would be out of reach.
+        if (!names.insert(e.name).second)
+            FailDamagedIndex(src.name(), "tag " + e.name + " is named twice in the tag directory");
         if (e.offset < kHeaderSize)
             FailDamagedIndex(src.name(), "tag " + e.name + " has its header inside the file header");
         TagInfo t;

@@ -61,10 +61,10 @@ struct TagInfo {
     CdxHeader header;
 };
 
-// Reads and validates a whole index held in `src`: headers, directory and every tag's
-// tree. Returns the tags in creation order (header offset order). Adds every page in
-// use (headers, directory, trees) to `pages` when given. Without `walkTrees` only the
-// headers and the directory are read and checked.
+// Reads and validates a whole index held in `src`: headers, directory (each tag named
+// once) and every tag's tree. Returns the tags in creation order (header offset
+// order). Adds every page in use (headers, directory, trees) to `pages` when given.
+// Without `walkTrees` only the headers and the directory are read and checked.
 std::vector<TagInfo> ReadIndex(const PageSource& src, std::vector<uint32_t>* pages = nullptr,
                                bool walkTrees = true);
 

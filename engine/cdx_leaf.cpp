@@ -29,12 +29,16 @@ const char* DecodeLeaf(const uint8_t* page, uint16_t keyLength, NodeHeader& h,
         return "bad leaf bit widths";
     if (static_cast<uint64_t>(h.count) * entryBytes > kPageSize - kLeafDataStart)
         return "too many keys for a leaf";
-
-    keys.resize(size_t(h.count) * keyLength);
-    recnos.resize(h.count);
     const uint64_t recMask = (uint64_t(1) << recBits) - 1;
     const uint64_t dupMask = (uint64_t(1) << dupBits) - 1;
     const uint64_t trailMask = (uint64_t(1) << trailBits) - 1;
+    // FoxPro stores each mask as the low bits its width gives, the record number's in
+    // all four bytes whatever the entry size.
+    if (bytes::GetLE32(page + 14) != recMask || page[18] != dupMask || page[19] != trailMask)
+        return "leaf masks disagree with the bit widths";
+
+    keys.resize(size_t(h.count) * keyLength);
+    recnos.resize(h.count);
     uint32_t keyEnd = kPageSize;
     const uint32_t entriesEnd = kLeafDataStart + h.count * entryBytes;
     for (uint32_t i = 0; i < h.count; ++i) {
@@ -53,6 +57,8 @@ const char* DecodeLeaf(const uint8_t* page, uint16_t keyLength, NodeHeader& h,
         std::memset(key + dup + stored, ' ', trail);
         recnos[i] = recno;
     }
+    if (bytes::GetLE16(page + 12) != keyEnd - entriesEnd)
+        return "leaf free-space count disagrees with its keys";
     return nullptr;
 }
 

@@ -5,8 +5,9 @@
 // not on a page boundary, pages reached twice (cycles, shared pages), leaves above the
 // bottom level, interior nodes at it, root marks on any node but the root, sibling
 // links that disagree with the order the parents give, key counts or lengths that do
-// not fit a page, keys out of order (key, then record number; within and across
-// leaves), parent entries that differ from their child's last key, record number 0.
+// not fit a page, leaf masks or free-space counts that disagree with the leaf's widths
+// and keys, keys out of order (key, then record number; within and across leaves),
+// parent entries that differ from their child's last key, record number 0.
 #pragma once
 
 #include <cstdint>

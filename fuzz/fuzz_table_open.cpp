@@ -1,12 +1,15 @@
 // Feeds any bytes to the open of a table with its production index, then rebuilds a
 // tag: the input is a table and an index together (two bytes little-endian: the
 // table's length; the table; the index, none when empty). Whatever the bytes, nothing
-// may crash, a file that fails the checks must be left byte for byte as it was, and an
-// index the engine wrote must pass the checks.
+// may crash, and the files are judged by rules of the fuzzer's own (index_rules.h),
+// not by the engine's checks: a table the engine refuses, and an index that breaks
+// the rules, must be left byte for byte as they were; an index the engine wrote must
+// keep the rules, and after a build its tag FUZZ holds every record once, in order.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,19 +17,29 @@
 #include <string>
 #include <vector>
 
-#include "engine/cdx_index.h"
 #include "engine/dbf_header.h"
 #include "engine/engine.h"
 #include "engine/error.h"
 #include "engine/failure.h"
+#include "engine/file_layer.h"
+#include "fuzz/index_rules.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
+// Syncs cost most of a run's time and change nothing that this one process sees.
+class UnsyncedFiles : public engine::FileLayer {
+public:
+    int Sync(int) override { return 0; }
+    int SyncFolder(const std::string&) override { return 0; }
+};
+
 const fs::path& folder() {
     static const fs::path dir = [] {
+        static UnsyncedFiles files;
+        engine::SetFileLayer(&files);
         fs::path d = fs::temp_directory_path() / ("fuzz-table-open-" + std::to_string(::getpid()));
         fs::create_directories(d);
         std::atexit([] {
@@ -49,19 +62,39 @@ Bytes get(const fs::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-template <typename Check>
-bool passes(Check check) {
+bool tablePasses(const Bytes& dbf) {
     try {
-        check();
+        engine::ParseDbfHeader(dbf.data(), dbf.size(), dbf.size(), "fuzz.dbf");
         return true;
     } catch (const engine::Failure&) {
         return false;
     }
 }
 
-bool indexPasses(const Bytes& cdx) {
-    engine::MemorySource src(cdx.data(), cdx.size(), "fuzz.cdx");
-    return passes([&] { engine::ReadIndex(src); });
+[[noreturn]] void broken(const std::string& what) {
+    std::fprintf(stderr, "fuzz_table_open: %s\n", what.c_str());
+    __builtin_trap();
+}
+
+// The index the engine wrote keeps the rules; after a build its tag FUZZ holds each of
+// the `records` records once.
+void checkWritten(const Bytes& cdx, bool built, uint32_t records) {
+    std::vector<fuzz_rules::RuledTag> tags;
+    if (std::string fault = fuzz_rules::ReadIndexByTheRules(cdx, tags); !fault.empty())
+        broken("the index written breaks a rule: " + fault);
+    if (!built) return;
+    for (const auto& tag : tags) {
+        if (tag.name != "FUZZ") continue;
+        if (tag.keys.size() != records) broken("tag FUZZ does not hold one key per record");
+        std::vector<bool> seen(records + 1, false);
+        for (const auto& key : tag.keys) {
+            if (key.second == 0 || key.second > records || seen[key.second])
+                broken("tag FUZZ names record " + std::to_string(key.second) + " wrongly");
+            seen[key.second] = true;
+        }
+        return;
+    }
+    broken("the tag built is not in the index");
 }
 
 }  // namespace
@@ -76,20 +109,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     put(table, dbf.data(), dbf.size());
     if (!cdx.empty()) put(index, cdx.data(), cdx.size());
 
-    const bool tablePasses = passes([&] {
-        engine::ParseDbfHeader(dbf.data(), dbf.size(), dbf.size(), "fuzz.dbf");
-    });
-    const bool cdxPasses = cdx.empty() || indexPasses(cdx);
+    const bool tableSound = tablePasses(dbf);
+    std::vector<fuzz_rules::RuledTag> tags;
+    const std::string indexFault = cdx.empty() ? "" : fuzz_rules::ReadIndexByTheRules(cdx, tags);
 
+    bool built = false;
+    uint32_t records = 0;
     if (engine::DBUSEAREA(true, "", table.string(), "T", true, false)) {
-        engine::ORDCREATE("", "FUZZ", engine::FIELDNAME(1), {}, false);
+        built = engine::ORDCREATE("", "FUZZ", engine::FIELDNAME(1), {}, false);
+        records = engine::RECCOUNT();
         engine::DBGOTOP();
         engine::DBSKIP(1);
     }
     engine::DBCLOSEALL();
 
-    if (!tablePasses && get(table) != dbf) __builtin_trap();
-    if (!cdxPasses && get(index) != cdx) __builtin_trap();
-    if (cdxPasses && fs::exists(index) && !indexPasses(get(index))) __builtin_trap();
+    if (!tableSound && get(table) != dbf) broken("a table that fails the checks was written to");
+    if (!fs::exists(index)) {
+        if (built) broken("a tag was built without an index file");
+        return 0;
+    }
+    const Bytes after = get(index);
+    if (!indexFault.empty() && after != cdx) broken("an index was written to although " + indexFault);
+    if (built || cdx.empty() || after != cdx) checkWritten(after, built, records);
     return 0;
 }

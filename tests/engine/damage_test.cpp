@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
 #include "engine/byte_order.h"
 #include "engine/cdx_index.h"
+#include "engine/cdx_leaf.h"
 #include "engine/engine.h"
 #include "engine/error.h"
 #include "engine/tag_reader.h"
@@ -32,6 +34,7 @@ struct Layout {  // where the parts of CUST.cdx lie
     uint32_t secondLeaf;
     uint32_t otherHeader;  // OTHER, made after CUST1
     uint32_t otherRoot;
+    uint32_t otherFirstLeaf;
 };
 
 Layout layoutOf(const std::string& cdx) {
@@ -48,13 +51,15 @@ Layout layoutOf(const std::string& cdx) {
     l.otherRoot = tags.at(1).header.root;
     uint16_t keyLength = tags.at(0).header.keyLength;
     uint8_t page[kPageSize];
-    uint32_t off = l.tagRoot;
-    for (;;) {  // down the first children to the leftmost leaf
-        src.read(off, page, kPageSize);
-        if (bytes::GetLE16(page) & 2) break;
-        off = bytes::GetBE32(page + 12 + keyLength + 4);
-    }
-    l.firstLeaf = off;
+    auto leftmostLeaf = [&](uint32_t off) {  // down the first children; the leaf stays in `page`
+        for (;;) {
+            src.read(off, page, kPageSize);
+            if (bytes::GetLE16(page) & 2) return off;
+            off = bytes::GetBE32(page + 12 + keyLength + 4);
+        }
+    };
+    l.otherFirstLeaf = leftmostLeaf(l.otherRoot);
+    l.firstLeaf = leftmostLeaf(l.tagRoot);
     l.secondLeaf = bytes::GetLE32(page + 8);
     return l;
 }
@@ -66,6 +71,25 @@ void setLeafRecno(std::vector<uint8_t>& b, uint32_t leaf, unsigned i, uint32_t r
     uint64_t v = bytes::GetLEN(e, entryBytes);
     v = (v & ~((uint64_t(1) << recBits) - 1)) | recno;
     bytes::PutLEN(e, v, entryBytes);
+}
+
+// Writes the tag directory at `root` anew, holding `entries` (name, header offset) as given.
+void encodeDirectory(std::vector<uint8_t>& b, uint32_t root,
+                     const std::vector<std::pair<std::string, uint32_t>>& entries) {
+    uint32_t maxOffset = 0;
+    for (const auto& e : entries) maxOffset = std::max(maxOffset, e.second);
+    LeafEncoder leaf(kTagNameLength, ChooseLeafLayout(maxOffset, kTagNameLength));
+    for (const auto& [name, offset] : entries) {
+        std::string key = name;
+        key.resize(kTagNameLength, ' ');
+        ASSERT_TRUE(leaf.add(reinterpret_cast<const uint8_t*>(key.data()), offset));
+    }
+    std::memcpy(&b[root], leaf.finish(kAttrLeaf | kAttrRoot, kNoPage, kNoPage), kPageSize);
+}
+
+// Adds `delta` to the free-space count of the leaf at `leaf`.
+void shiftLeafFree(std::vector<uint8_t>& b, uint32_t leaf, int delta) {
+    bytes::PutLE16(&b[leaf + 12], static_cast<uint16_t>(bytes::GetLE16(&b[leaf + 12]) + delta));
 }
 
 struct DamageCase {
@@ -138,6 +162,27 @@ TEST(EngineDamage, DamagedIndexIsRefusedAndLeftUntouched) {
         {"leaf trailing count past the key",
          [](auto& b, auto& l) { b[l.secondLeaf + 24 + 2] = 0xFF; }, "exceed the key length"},
         {"leaf as interior node", [](auto& b, auto& l) { bytes::PutLE16(&b[l.firstLeaf], 0); }, "interior node"},
+        {"two tags with one name",
+         [](auto& b, auto& l) {
+             encodeDirectory(b, l.directoryRoot, {{"CUST1", l.tagHeader}, {"CUST1", l.otherHeader}});
+         },
+         "tag CUST1 is named twice in the tag directory"},
+        {"leaf free-space count one too many",
+         [](auto& b, auto& l) { shiftLeafFree(b, l.firstLeaf, 1); }, "free-space count disagrees"},
+        {"leaf free-space count one too few in another tag",
+         [](auto& b, auto& l) { shiftLeafFree(b, l.otherFirstLeaf, -1); }, "free-space count disagrees"},
+        {"directory leaf free-space count 0",
+         [](auto& b, auto& l) { bytes::PutLE16(&b[l.directoryRoot + 12], 0); }, "free-space count disagrees"},
+        {"leaf record-number mask wider than its bits",
+         [](auto& b, auto& l) { b[l.firstLeaf + 16] = 0xFF; }, "masks disagree with the bit widths"},
+        {"leaf duplicate-count mask narrower than its bits",
+         [](auto& b, auto& l) { b[l.secondLeaf + 18] >>= 1; }, "masks disagree with the bit widths"},
+        {"leaf trailing-count mask wider than its bits in another tag",
+         [](auto& b, auto& l) { b[l.otherFirstLeaf + 19] = uint8_t(b[l.otherFirstLeaf + 19] << 1 | 1); },
+         "masks disagree with the bit widths"},
+        {"directory leaf record-number mask 0",
+         [](auto& b, auto& l) { bytes::PutLE32(&b[l.directoryRoot + 14], 0); },
+         "masks disagree with the bit widths"},
         {"directory leaf count past the page",
          [](auto& b, auto& l) { bytes::PutLE16(&b[l.directoryRoot + 2], 300); }, "too many keys"},
         {"directory names a header beyond the end",
@@ -192,6 +237,7 @@ TEST(EngineDamage, DamagedIndexIsRefusedAndLeftUntouched) {
         EXPECT_FALSE(DBUSEAREA(true, "", pair.table, "CUST", true, false));
         EXPECT_FALSE(NETERR());
         expectRefusal();
+        DBCLOSEALL();  // should the open have been let through
     }
 }
 
@@ -208,10 +254,13 @@ private:
     std::chrono::microseconds delay_;
 };
 
-TEST(EngineDamage, HealthyIndexIsNeverRefusedWhileAnotherProgramRebuildsIt) {
-    GoodPair pair;
-    pid_t pid = ::fork();
-    if (pid == 0) {  // rebuilds CUST1 from changing start records (each tree differs) until killed
+// Another process that rebuilds CUST1 of `pair` from changing start records until it
+// is ended: each tree differs, and the pages of each replaced tree are reused by the
+// next. Every tree starts with a record holding "Key0".
+class Rebuilder {
+public:
+    explicit Rebuilder(const GoodPair& pair) : pid_(::fork()) {
+        if (pid_ != 0) return;
         try {
             DBUSEAREA(true, "", pair.table, "OTHER", true, false);
             for (uint32_t n = 0;; ++n) {
@@ -224,20 +273,63 @@ TEST(EngineDamage, HealthyIndexIsNeverRefusedWhileAnotherProgramRebuildsIt) {
         }
         ::_exit(1);
     }
-    engine_test::ScopedErrorHandler rec;
-    {
-        SlowReads slow(std::chrono::milliseconds(1));
-        engine_test::ScopedFileLayer scoped(&slow);
-        for (int i = 0; i < 12; ++i) {
-            EXPECT_TRUE(DBUSEAREA(true, "", pair.table, "CUST", true, false));
-            DBCLOSEALL();
-        }
+    ~Rebuilder() { stop(); }
+    Rebuilder(const Rebuilder&) = delete;
+    Rebuilder& operator=(const Rebuilder&) = delete;
+
+    // Ends the process; false when it had ended by itself.
+    bool stop() {
+        if (pid_ <= 0) return true;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFSIGNALED(status);
     }
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the rebuilding process ended by itself";
-    for (const auto& e : rec.errors) ADD_FAILURE() << e.description << ": " << e.detail;
+
+private:
+    pid_t pid_;
+};
+
+// Reads of a sound index, each with 1 ms reads while another process keeps rebuilding
+// CUST1: they must neither refuse the file nor read a tree while it is being replaced.
+TEST(EngineDamage, HealthyIndexIsNeverRefusedWhileAnotherProgramRebuildsIt) {
+    struct ReadCase {
+        const char* name;
+        std::function<void(const GoodPair&)> read;
+    };
+    const std::vector<ReadCase> cases = {
+        {"open",
+         [](const GoodPair& pair) {
+             for (int i = 0; i < 12; ++i) {
+                 EXPECT_TRUE(DBUSEAREA(true, "", pair.table, "CUST", true, false));
+                 DBCLOSEALL();
+             }
+         }},
+        {"go to the top",
+         [](const GoodPair& pair) {
+             ASSERT_TRUE(DBUSEAREA(true, "", pair.table, "CUST", true, false));
+             DBSETORDER(1);
+             for (int i = 0; i < 100; ++i) {
+                 DBGOTOP();
+                 EXPECT_EQ(FIELDGET("LAST").substr(0, 5), "Key0 ") << "record " << RECNO();
+             }
+             DBCLOSEALL();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoodPair pair;
+        Rebuilder rebuilder(pair);
+        engine_test::ScopedErrorHandler rec;
+        {
+            SlowReads slow(std::chrono::milliseconds(1));
+            engine_test::ScopedFileLayer scoped(&slow);
+            c.read(pair);
+        }
+        EXPECT_TRUE(rebuilder.stop()) << "the rebuilding process ended by itself";
+        for (const auto& e : rec.errors) ADD_FAILURE() << e.description << ": " << e.detail;
+    }
 }
 
 TEST(EngineDamage, DamagedTableIsRefusedWhatOthersWriteIsAccepted) {
