@@ -51,7 +51,9 @@ int threadsThatCanStart(int wanted, int& error) {
 [[noreturn]] void noThread(int error) {
     std::string program = os::ProgramFile();
     if (program.empty()) program = "<program>";
-    std::fprintf(stderr, "%s: no thread could be started (%s); without one no window can be painted, so it needs more memory\n",
+    std::fprintf(stderr,
+                 "%s: no thread could be started (%s); without one no window can be painted, so it "
+                 "needs more memory\n",
                  program.c_str(), std::strerror(error));
     std::fflush(stderr);
     std::_Exit(1);

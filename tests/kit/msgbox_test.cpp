@@ -122,7 +122,10 @@ TEST(MsgBox, BoxesAndTheErrorDialogOpenCentredOverTheActiveWindowOrElseOnTheScre
         {"NMSGBOX", [] { kit::NMSGBOX("File not found: /X/CUST.dbf", "Attention !"); }},
         {"MSGALERT", [] { kit::MSGALERT("Error code: 0 loading Vorbtn.DLL"); }},
         {"error dialog",
-         [] { kit::ShowErrorDialog("Error", "Alias does not exist\nDBSELECTAREA CUST\n\nCalled from:\n  MAIN", true, true); }},
+         [] {
+             kit::ShowErrorDialog("Error", "Alias does not exist\nDBSELECTAREA CUST\n\nCalled from:\n  MAIN",
+                                  true, true);
+         }},
     };
     for (const bool overAWindow : {true, false}) {
         // A window away from the screen's centre, so that the two places differ.

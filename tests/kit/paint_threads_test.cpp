@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kit/rt_paint_threads.h"
 #include "kit/runtime.h"
@@ -77,23 +78,18 @@ TEST(PaintThreadsChild, DISABLED_PaintWithNoRoomForAThread) {
 }
 
 TEST(PaintThreads, PaintingEndsWhenNoFurtherThreadCanBeStarted) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's own mappings do not live within an address-space limit";
-#endif
     for (const char* application : {"program", "fallback"}) {
         SCOPED_TRACE(application);
-        const auto r = testsupport::RunTestInChild("PaintThreadsChild.DISABLED_PaintWithNoRoomForAThread",
-                                                   {"QT_QPA_PLATFORM=offscreen", std::string("KIT_PAINT_APPLICATION=") + application},
-                                                   {}, 20000);
+        const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
+                                              std::string("KIT_PAINT_APPLICATION=") + application};
+        const auto r =
+            testsupport::RunTestInChild("PaintThreadsChild.DISABLED_PaintWithNoRoomForAThread", env, {}, 20000);
         EXPECT_FALSE(r.timedOut) << "the paint waits for ever\n" << r.output;
         EXPECT_EQ(r.exitCode, 0) << r.output;
     }
 }
 
 TEST(PaintThreads, NoThreadAtAllEndsTheStartWithTheReason) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's own mappings do not live within an address-space limit";
-#endif
     const auto r = testsupport::RunTestInChild("PaintThreadsChild.DISABLED_StartWithNoRoomForAThread");
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find(": no thread could be started ("), std::string::npos) << r.output;
