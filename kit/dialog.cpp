@@ -3,28 +3,27 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
-#include <QWindow>
 #include <stdexcept>
 
 #include "kit/rt_application.h"
 #include "kit/resource_lookup.h"
 #include "kit/widgets_qt.h"
+#include "kit/window_centring.h"
 
 namespace kit {
 namespace {
 
-// The dialog's window: paints the client area with the brush and routes Esc and the
-// close box to End.
+// The dialog's window: paints the client area with the brush, routes Esc and the
+// close box to End, and opens centred on the screen when asked.
 class DialogWindow : public QDialog {
 public:
-    explicit DialogWindow(TDialog::Core& core) : QDialog(nullptr), core_(core) {
+    explicit DialogWindow(TDialog::Core& core)
+        : QDialog(nullptr), core_(core), centring_(*this, [this] { return ScreenAreaOf(*this); }) {
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowCloseButtonHint);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -32,32 +31,12 @@ public:
 
     void reject() override { core_.owner->End(); }
 
-    // Centres the window on the screen: the whole decorated window once a window
-    // manager has framed it, the client area while there is no frame (no window
-    // manager, or not yet known before the first show).
-    void Centre() {
-        centring_ = true;
-        PlaceCentred();
-    }
+    void Centre() { centring_.Start(); }
 
 protected:
     bool event(QEvent* event) override {
         const bool result = QDialog::event(event);
-        // A window manager frames the window only once it is shown; the frame's size is
-        // known from then on, and the window is placed again, once.
-        if (centring_) {
-            switch (event->type()) {
-            case QEvent::Show:
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::WindowActivate:
-            case QEvent::Paint:
-                if (!FrameMargins().isNull()) PlaceCentred();
-                break;
-            default:
-                break;
-            }
-        }
+        centring_.After(*event);
         return result;
     }
 
@@ -78,25 +57,8 @@ protected:
     }
 
 private:
-    QMargins FrameMargins() const { return windowHandle() ? windowHandle()->frameMargins() : QMargins(); }
-
-    void PlaceCentred() {
-        const QScreen* screen = windowHandle() && windowHandle()->screen() ? windowHandle()->screen()
-                                                                           : QGuiApplication::primaryScreen();
-        if (!screen) return;
-        const QMargins frame = FrameMargins();
-        if (!frame.isNull()) centring_ = false;
-        // The position of a window is that of its frame's top-left corner.
-        move(CentredIn(screen->availableGeometry(), size().grownBy(frame)));
-    }
-
-    // The top-left corner that centres `size` in `area`, to the pixel.
-    static QPoint CentredIn(const QRect& area, const QSize& size) {
-        return area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
-    }
-
     TDialog::Core& core_;
-    bool centring_ = false;
+    WindowCentring centring_;
 };
 
 QIcon DialogIcon(const std::string& name) {

@@ -1,19 +1,14 @@
 #include "kit/error_dialog.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
+
+#include "kit/centred_box.h"
 
 namespace kit {
 
 ErrorChoice ShowErrorDialog(const std::string& title, const std::string& text, bool canRetry,
                             bool canDefault) {
-    QWidget* owner = QApplication::activeModalWidget();
-    if (!owner) owner = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title),
-                    QString::fromStdString(text), QMessageBox::NoButton, owner);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
+    CentredMessageBox box(QMessageBox::Critical, title, text);
     QPushButton* retry = canRetry ? box.addButton(QStringLiteral("&Retry"), QMessageBox::AcceptRole)
                                   : nullptr;
     QPushButton* quit = box.addButton(QStringLiteral("&Quit"), QMessageBox::RejectRole);

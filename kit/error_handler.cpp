@@ -1,9 +1,11 @@
 #include "kit/error_handler.h"
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "kit/error_dialog.h"
@@ -13,10 +15,39 @@
 
 namespace kit {
 namespace {
+// Creates a new file beside `target` to write the report in; -1 when none could be made.
+int createBeside(const std::string& target, std::string& name) {
+    const std::string folder = target.substr(0, target.rfind('/') + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + "error.log." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Replaces an older report whatever the case of its name. The report is written whole
+// under a temporary name in the same folder and on disk before it takes the name, so a
+// failed write (a full disk) leaves the older report as it was, and nothing else
+// behind. A failure is ignored.
 void writeErrorLog(const std::string& report) {
-    // Replaces an older report whatever the case of its name; a failure is ignored.
-    std::ofstream out(os::OnDisk("error.log"), std::ios::binary | std::ios::trunc);
-    if (out) out << report;
+    const std::string target = os::OnDisk("error.log");
+    std::string temporary;
+    const int fd = createBeside(target, temporary);
+    if (fd < 0) return;
+    bool written = writeAll(fd, report) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) ::unlink(temporary.c_str());
 }
 
 std::string localDateTime(std::chrono::system_clock::time_point when) {

@@ -2,7 +2,8 @@
 // escapes its main routine) ends here.
 //
 // It writes "error.log" in the current folder (plain text, replacing an older one; a
-// failed write is ignored), then asks the user in the modal error dialog:
+// failed write is ignored and leaves the older one as it was), then asks the user in
+// the modal error dialog:
 //   "&Quit", Esc, close box -> end routines, exit code 1;
 //   "&Retry" (offered when the report allows it) -> the step is repeated, but only
 //            while a kit dialog runs its modal loop; otherwise like "&Quit";

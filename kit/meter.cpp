@@ -90,12 +90,6 @@ void TMeterEx::SetTotal(long total) {
     Refresh();
 }
 
-void TMeterEx::SetGradients(const Gradient& aGrad, const Gradient& aGradMet) {
-    impl_->settings.aGrad = aGrad;
-    impl_->settings.aGradMet = aGradMet;
-    Refresh();
-}
-
 int TMeterEx::BarRight() const { return impl_->BarRight(ScreenRect().width); }
 
 }  // namespace kit

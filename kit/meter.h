@@ -33,7 +33,6 @@ public:
     long Value() const;  // read through the binding
     long nTotal() const;
     void SetTotal(long total);  // repaints at the next message processing
-    void SetGradients(const Gradient& aGrad, const Gradient& aGradMet);
 
     // The bar's right edge (excluded) for the current value, in pixels.
     int BarRight() const;

@@ -2,10 +2,7 @@
 // centred over it and modal to the program) and work before any window exists.
 #include "kit/msgbox.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QString>
-
+#include "kit/centred_box.h"
 #include "kit/rt_application.h"
 
 namespace kit {
@@ -14,13 +11,8 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const std::string& t
                                     const std::string& title, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) {
     rt::EnsureApplication();
-    QWidget* owner = QApplication::activeModalWidget();
-    if (!owner) owner = QApplication::activeWindow();
-    QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), buttons,
-                    owner);
-    box.setTextFormat(Qt::PlainText);
+    CentredMessageBox box(icon, title, text, buttons);
     box.setDefaultButton(defaultButton);
-    box.setWindowModality(Qt::ApplicationModal);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 }  // namespace

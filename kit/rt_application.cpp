@@ -6,6 +6,7 @@
 
 #include "kit/resources.h"
 #include "kit/rt_display.h"
+#include "kit/rt_paint_threads.h"
 #include "kit/rt_state.h"
 
 namespace kit::rt {
@@ -33,6 +34,7 @@ AppState& state() {
 bool CreateApplication(int& argc, char** argv) {
     if (QCoreApplication::instance()) return false;
     state().programApp = NewApplication(argc, argv);
+    StartPaintThreads();
     return true;
 }
 
@@ -40,6 +42,7 @@ bool EnsureApplication() {
     if (!QCoreApplication::instance()) {
         auto& s = state();
         s.fallbackApp = NewApplication(s.fallbackArgc, s.fallbackArgv);
+        StartPaintThreads();
     }
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }

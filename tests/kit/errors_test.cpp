@@ -1,6 +1,7 @@
 // The error handler as the program meets it: each scenario runs in a child process
 // that starts through the run time, reports an error and answers the real error
 // dialog; the parent checks the exit code, what the dialog offered and "error.log".
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +60,13 @@ const char* answerName(kit::ErrorOutcome a) {
 void childMain() {
     const std::string scenario = std::getenv("KIT_ERR_SCENARIO");
     const char* answer = std::getenv("KIT_ERR_ANSWER");
+    if (const char* bytes = std::getenv("KIT_ERR_FILE_LIMIT")) {
+        // Writes to files fail past this size (EFBIG), as they would on a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t most = std::strtoull(bytes, nullptr, 10);
+        const rlimit limit{most, most};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
+    }
     // Left alive on purpose: a failure escaping this routine still meets the answerer.
     // Held by a static so that the leak checker, when the program ends through exit(),
     // does not count it as lost and turn the exit code into its own.
@@ -121,10 +130,18 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    testsupport::ChildResult run(const Scenario& s) {
-        std::vector<std::string> env = {"KIT_ERR_SCENARIO=" + s.name};
+    testsupport::ChildResult run(const Scenario& s, std::vector<std::string> env = {}) {
+        env.push_back("KIT_ERR_SCENARIO=" + s.name);
         if (!s.answer.empty()) env.push_back("KIT_ERR_ANSWER=" + s.answer);
         return testsupport::RunTestInChild("ErrorHandlerChild.DISABLED_Run", env, dir_.string());
+    }
+
+    // The names in the child's working folder.
+    std::vector<std::string> names() {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir_)) found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
     }
 
     std::string readLog(const std::string& name = "error.log") {
@@ -206,6 +223,21 @@ TEST_F(ErrorHandler, ReportReplacesAnOlderOneWhateverItsCase) {
     EXPECT_EQ(log.find("OLD REPORT"), std::string::npos);
     EXPECT_EQ(log.find('#'), std::string::npos);
     EXPECT_NE(log.find("Alias does not exist"), std::string::npos);
+    EXPECT_EQ(names(), std::vector<std::string>{"Error.LOG"}) << "nothing else is left behind";
+}
+
+TEST_F(ErrorHandler, FailedReportWriteKeepsTheOlderReportAndLeavesNothingBehind) {
+    const std::string older = "Error report\nDescription: the earlier error\n";
+    // No byte can be written, or the report is cut short.
+    for (const char* limit : {"0", "100"}) {
+        SCOPED_TRACE(limit);
+        { std::ofstream(dir_ / "Error.LOG") << older; }
+        const auto r = run({"startup", "&Quit", 1, "", ""}, {std::string("KIT_ERR_FILE_LIMIT=") + limit});
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("[box] title=Error"), std::string::npos) << r.output;
+        EXPECT_EQ(readLog("Error.LOG"), older);
+        EXPECT_EQ(names(), std::vector<std::string>{"Error.LOG"});
+    }
 }
 
 TEST_F(ErrorHandler, FailedReportWriteStillAsksAndEnds) {
@@ -213,6 +245,7 @@ TEST_F(ErrorHandler, FailedReportWriteStillAsksAndEnds) {
     const auto r = run({"startup", "&Quit", 1, "", ""});
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("[box] title=Error"), std::string::npos) << r.output;
+    EXPECT_EQ(names(), std::vector<std::string>{"error.log"});
 }
 
 TEST_F(ErrorHandler, FailureEscapingMainIsReportedAndEndsWithOne) {

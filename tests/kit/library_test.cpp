@@ -1,16 +1,22 @@
 // Loading libraries by name as the program does: handles, sharing a module found again
-// under another case, the program folder first and never the working folder, exports.
+// under another case, the program folder first and never the working folder, exports,
+// and a library file cut short refused before the loader maps it.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "kit/library.h"
+#include "kit/resources.h"
 #include "kit/runtime.h"
+#include "tests/support/engine_fixtures.h"
+#include "tests/support/kit_boxes.h"
 
 #ifdef VORPEX_KIT_TESTLIB
 namespace {
@@ -126,6 +132,42 @@ TEST(Library, MissingOrUnloadableFilesGiveZero) {
     EXPECT_EQ(kit::LOADLIBRARY("Absent-Library.DLL"), 0);
     EXPECT_EQ(kit::LOADLIBRARY(""), 0);
     fs::remove_all(work);
+}
+
+// Loads the file the parent names through LOADLIBRARY and SETRESOURCES and prints what
+// each gave: a library cut short may kill the process that maps it.
+TEST(LibraryChild, DISABLED_LoadTheNamedFile) {
+    const char* file = std::getenv("KIT_LIB_FILE");
+    if (!file) std::_Exit(3);
+    std::printf("LOADLIBRARY=%ld\n", kit::LOADLIBRARY(file));
+    std::fflush(stdout);
+    std::printf("SETRESOURCES=%d\n", kit::SETRESOURCES(file));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+TEST(Library, AFileCutShortCannotBeLoadedAndHarmsNothing) {
+    const std::vector<uint8_t> whole = engine_test::ReadFileBytes(std::string(VORPEX_DIST_DIR) + "/IMAGES/VORBTN.dll");
+    ASSERT_GT(whole.size(), 200000u);
+    engine_test::TempDir dir;
+    const std::string copy = dir.file("Whole.dll");
+    engine_test::WriteFileBytes(copy, whole);
+    const long handle = kit::LOADLIBRARY(copy);
+    EXPECT_GT(handle, 32) << "the whole file loads";
+    kit::FREELIBRARY(handle);
+    // Cut in its headers; in its segments, which the loader would map past the end of
+    // the file (a bus error at the first touch); in the section headers at its end,
+    // which the loader does not read (it would load the rest).
+    for (const size_t size : {size_t{0}, size_t{63}, size_t{64}, size_t{1000}, size_t{4096}, size_t{100000},
+                              whole.size() / 2, whole.size() - 4096, whole.size() - 1}) {
+        SCOPED_TRACE(size);
+        const std::string file = dir.file("Cut" + std::to_string(size) + ".dll");
+        engine_test::WriteFileBytes(file, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(size)));
+        const auto r = testsupport::RunTestInChild("LibraryChild.DISABLED_LoadTheNamedFile", {"KIT_LIB_FILE=" + file});
+        EXPECT_EQ(r.signal, 0) << r.output;
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("LOADLIBRARY=0\nSETRESOURCES=0\n"), std::string::npos) << r.output;
+    }
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
+#include "kit/error_dialog.h"
 #include "kit/msgbox.h"
 #include "kit/rt_application.h"
 #include "tests/support/kit_boxes.h"
@@ -16,6 +21,23 @@
 namespace {
 using testsupport::BoxAnswerer;
 using Buttons = std::vector<std::string>;
+
+// Shows a box through `show` and returns where its whole window (frame included) is
+// once it is on screen; then closes it.
+QRect FrameAsItOpens(const std::function<void()>& show) {
+    QRect frame;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !frame.isNull()) return;
+        frame = box->frameGeometry();
+        box->close();
+    });
+    timer.start();
+    show();
+    return frame;
+}
 
 TEST(MsgBox, YesNoAsksWithQuestionIconAndReportsTheAnswer) {
     struct Case {
@@ -91,6 +113,40 @@ TEST(MsgBox, IsOwnedByTheActiveWindow) {
     });
     kit::NMSGBOX("text", "Attention !");
     EXPECT_EQ(owner, &window);
+}
+
+TEST(MsgBox, BoxesAndTheErrorDialogOpenCentredOverTheActiveWindowOrElseOnTheScreen) {
+    kit::rt::EnsureApplication();
+    const std::vector<std::pair<std::string, std::function<void()>>> boxes = {
+        {"MSGYESNO", [] { kit::MSGYESNO("Try again?\r\nCUST.DBF", "Network Error !"); }},
+        {"NMSGBOX", [] { kit::NMSGBOX("File not found: /X/CUST.dbf", "Attention !"); }},
+        {"MSGALERT", [] { kit::MSGALERT("Error code: 0 loading Vorbtn.DLL"); }},
+        {"error dialog",
+         [] {
+             kit::ShowErrorDialog("Error", "Alias does not exist\nDBSELECTAREA CUST\n\nCalled from:\n  MAIN",
+                                  true, true);
+         }},
+    };
+    for (const bool overAWindow : {true, false}) {
+        // A window away from the screen's centre, so that the two places differ.
+        std::unique_ptr<QWidget> window;
+        if (overAWindow) {
+            window = std::make_unique<QWidget>();
+            window->setGeometry(60, 90, 401, 301);
+            window->show();
+        }
+        const QRect area =
+            overAWindow ? window->frameGeometry() : QGuiApplication::primaryScreen()->availableGeometry();
+        for (const auto& [name, show] : boxes) {
+            SCOPED_TRACE(name + (overAWindow ? " over a window" : " with no window"));
+            QApplication::setActiveWindow(window.get());  // none without one
+            const QRect frame = FrameAsItOpens(show);
+            ASSERT_FALSE(frame.isNull());
+            EXPECT_EQ(frame.topLeft(), area.topLeft() + QPoint((area.width() - frame.width()) / 2,
+                                                               (area.height() - frame.height()) / 2))
+                << "box " << frame.width() << " x " << frame.height();
+        }
+    }
 }
 
 }  // namespace
