@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <random>
 
 #include "engine/engine.h"
@@ -225,6 +232,86 @@ TEST(EngineSorter, FailureAheadOfTheStopIsNoError) {
         const Pairs expected = tagOrder(values, 1, end, field.length), got = handedOut(sort, field.length);
         EXPECT_TRUE(got == expected) << got.size() << " pairs, " << expected.size() << " expected";
     }
+}
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The failure of a sort of the table at `path` past a small budget, its runs in the
+// system's temporary folder, TMPDIR being `folder`; none when it sorts.
+std::optional<Error> sortWithTempFolder(const std::string& path, const std::string& folder) {
+    ScopedEnv tmpdir("TMPDIR", folder);
+    DbfTable table;
+    Error other;  // anything but a Failure
+    if (table.open(path, true) != OpenOutcome::Opened) {
+        other.description = "table not opened";
+        return other;
+    }
+    TableKeySort sort(table, table.header().fields[0], 1 << 20, {});
+    try {
+        sort.sort(1, table.recordCount());
+    } catch (const Failure& f) {
+        return f.error();
+    } catch (const std::exception& e) {
+        other.description = std::string("not an engine failure: ") + e.what();
+        return other;
+    }
+    return std::nullopt;
+}
+
+// A temporary folder for the sorted runs that is missing, a file or read-only: the sort
+// fails with an I/O error naming the folder and saying why, and a retry may help.
+// Read-only is a read-only mount in a mount namespace of a child of its own.
+TEST(EngineSorter, UnusableTemporaryFolderIsNamed) {
+    engine_test::TempDir dir;
+    std::vector<std::string> values;
+    for (int i = 0; i < 60000; ++i) values.push_back("N" + std::to_string(i * 7919 % 60000));
+    const std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", values);
+    const std::string aFile = dir.file("not-a-folder"), readOnly = dir.file("read-only");
+    engine_test::WriteFileBytes(aFile, {1});
+    std::filesystem::create_directory(readOnly);
+    auto check = [](const std::optional<Error>& e, const std::string& folder, const std::string& why) {
+        return e && e->description == "I/O error" && e->args == std::vector<std::string>{folder} &&
+               e->detail == "cannot create a temporary file for sorting: " + why && e->canRetry;
+    };
+    for (const auto& [folder, why] : std::vector<std::pair<std::string, std::string>>{
+             {dir.file("missing"), "No such file or directory"}, {aFile, "Not a directory"}}) {
+        SCOPED_TRACE(folder);
+        const std::optional<Error> e = sortWithTempFolder(path, folder);
+        EXPECT_TRUE(check(e, folder, why)) << (e ? e->description + ": " + e->detail : "no failure");
+    }
+    EXPECT_FALSE(sortWithTempFolder(path, dir.path()).has_value());  // a usable one
+
+    const pid_t child = ::fork();
+    if (child == 0) {  // 0: as expected, 1: not, 2: no read-only mount to be had
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(readOnly.c_str(), readOnly.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            ::_exit(2);
+        ::_exit(check(sortWithTempFolder(path, readOnly), readOnly, "Read-only file system") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no mount namespace to make a read-only folder in";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a read-only temporary folder";
 }
 
 }  // namespace
