@@ -36,6 +36,13 @@ void RoundSort::allocate(size_t records) {
     sorted_ = LargeBuffer(records * width_);
 }
 
+void RoundSort::releaseSpare() {
+    extracted_ = LargeBuffer();
+    readBuffers_ = {};
+    counts_ = {};
+    scratch_ = {};
+}
+
 void RoundSort::stop() {
     nextTask_.store(tasks_.size());  // tasks not yet begun are left alone
     for (auto& t : sorters_) t.join();
@@ -146,20 +153,25 @@ void RoundSort::order(bool handOutWhileSorting) {
     });
 
     // The tasks sorted by whichever thread is free.
-    if (scratch_.size() < threads) scratch_.resize(threads);
     taskDone_ = std::make_unique<std::atomic<bool>[]>(tasks_.size());
     nextTask_.store(0, std::memory_order_relaxed);
     readyEnd_ = taskAt_ = 0;
     if (!handOutWhileSorting) {
+        if (scratch_.size() < threads) scratch_.resize(threads);
         RunOnThreads(starter_, threads, [&](unsigned t) { sortTasks(scratch_[t]); });
         readyEnd_ = records_;
         return;
     }
+    // No round follows: what the sorters do not use goes now, their scratch as they end.
+    readBuffers_ = {};
+    counts_ = {};
+    scratch_ = {};
     for (unsigned t = 0; t < threads; ++t) {
         std::thread sorter;
-        if (!TryStart(starter_, sorter, [this, t] {
+        if (!TryStart(starter_, sorter, [this] {
                 try {
-                    sortTasks(scratch_[t]);
+                    ChunkScratch scratch;
+                    sortTasks(scratch);
                 } catch (...) {
                     std::lock_guard<std::mutex> lock(mutex_);
                     sortFailure_ = std::current_exception();
@@ -169,7 +181,10 @@ void RoundSort::order(bool handOutWhileSorting) {
             break;
         sorters_.push_back(std::move(sorter));
     }
-    if (sorters_.empty()) sortTasks(scratch_[0]);  // no thread to be had: sorted here
+    if (sorters_.empty()) {  // no thread to be had: sorted here
+        ChunkScratch scratch;
+        sortTasks(scratch);
+    }
 }
 
 void RoundSort::sortTasks(ChunkScratch& scratch) {

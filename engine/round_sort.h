@@ -57,8 +57,9 @@ public:
     // returns the record after the last one read: short when the file ends sooner, or
     // when a read failed (`failure`: the first record it lost).
     uint32_t read(uint32_t first, uint32_t count, unsigned threads, std::exception_ptr& failure);
-    // Puts the pairs read into tag order. `handOutWhileSorting`: returns once the pairs
-    // are placed, its sorter threads going on (see sortedBefore).
+    // Puts the pairs read into tag order. `handOutWhileSorting` (a round no other
+    // follows): returns once the pairs are placed, its sorter threads going on (see
+    // sortedBefore).
     void order(bool handOutWhileSorting);
 
     size_t records() const { return records_; }  // of the round
@@ -72,7 +73,9 @@ public:
     // The extraction buffer, free between rounds.
     LargeBuffer& spare() { return extracted_; }
     void swapBuffers() { std::swap(extracted_, sorted_); }
-    void releaseSpare() { extracted_ = LargeBuffer(); }
+    // No round follows and the sorted round is whole: the extraction buffer and the
+    // threads' working memory go.
+    void releaseSpare();
 
 private:
     uint32_t readEach(uint32_t first, uint32_t n, uint8_t* buf, std::exception_ptr& failure) const;
@@ -84,7 +87,8 @@ private:
     size_t width_;
     ThreadStarter& starter_;
     LargeBuffer extracted_, sorted_;  // the round: in record order, then in tag order
-    // Kept from round to round: each slice's reads and counts, each thread's scratch.
+    // Kept from round to round: each slice's reads and counts, each thread's scratch
+    // (the sorters of a round handed out while sorted have their own).
     std::vector<std::vector<uint8_t>> readBuffers_;
     std::vector<std::vector<uint32_t>> counts_;  // by leading bytes; then their places
     std::vector<ChunkScratch> scratch_;
