@@ -33,7 +33,7 @@ public:
     // `mem`: a sorted run of `memRecords` records in memory, or none. The runs stay
     // until this is destroyed.
     RangeMerge(std::vector<const PackedRun*> files, const uint8_t* mem, size_t memRecords,
-               size_t width, unsigned threads, ThreadStarter& starter = SystemThreads());
+               size_t width, unsigned threads, ThreadStarter& starter);
     ~RangeMerge();
     RangeMerge(const RangeMerge&) = delete;
     RangeMerge& operator=(const RangeMerge&) = delete;
