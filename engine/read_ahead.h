@@ -5,8 +5,8 @@
 // no more come (end); the walk asks has() and waits on that. Until the runner is
 // joined (finishBefore, abandon) it owns all the rest of the sort, so the walk touches
 // nothing else of it; after the join the caller takes over. A stop lowers the limit,
-// which the runner reads between rounds and the first records read on their own: a
-// stop waits for the round under way. A failure counts from the first record it lost;
+// which the runner reads between rounds and between the reads of the first records:
+// a stop waits for the round under way. A failure counts from the first record it lost;
 // of several, the one that lost the earliest record.
 #pragma once
 

@@ -16,8 +16,9 @@
 // caller takes the records sorted so far (sortedBefore()); they end when the tasks are
 // done, or in stop(), which leaves the tasks not yet begun. Until then they write the
 // sorted buffer and sort a large task through the same stretch of the extraction
-// buffer, so neither buffer may be touched, swapped or freed before stop(). Between
-// rounds the caller may lend the extraction buffer (spare()) and swap the two.
+// buffer: the caller reads only the pairs sorted so far, and neither buffer may be
+// written, swapped or freed before stop(). Between rounds the caller may lend the
+// extraction buffer (spare()) and swap the two.
 #pragma once
 
 #include <atomic>
