@@ -1,9 +1,9 @@
 // The tag build (ORDCREATE over LAST C 20 of ~200-byte records) against SQLite's
 // CREATE INDEX on the same keys and record numbers, same run.
 //
-// Each measured build runs in a child process, so its peak resident memory is its
-// own: counters "peak_rss_mib" and, for our build, "leaf_fill" (share of leaf bytes
-// in use). BM_OpenWithIndex times the open of the table with its index (the index is
+// Each measured build runs in a child process, so its peak resident memory, page
+// faults and time in the kernel are its own: counters "peak_rss_mib", "page_faults",
+// "sys_ms" and, for our build, "leaf_fill" (share of leaf bytes in use). BM_OpenWithIndex times the open of the table with its index (the index is
 // checked whole on every open). Tables are made once per size in $VORPEX_BENCH_DIR
 // (default: the system's temporary folder) and kept for later runs. Faster must not
 // mean different: each built index file is compared with the digest recorded from a
@@ -141,10 +141,13 @@ Dataset makeDataset(uint32_t records) {
 struct ChildResult {
     double seconds = 0;
     double peakRssMib = 0;
+    double pageFaults = 0;   // minor and major
+    double systemSeconds = 0;  // the child's time in the kernel
     bool ok = false;
 };
 
-// Runs `work` in a child; wall time around it and the child's peak resident memory.
+// Runs `work` in a child; wall time around it, the child's peak resident memory, page
+// faults and time in the kernel.
 template <class Work>
 ChildResult inChild(Work work) {
     auto start = std::chrono::steady_clock::now();
@@ -156,6 +159,8 @@ ChildResult inChild(Work work) {
     ChildResult r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.peakRssMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    r.pageFaults = static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+    r.systemSeconds = static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
 }
@@ -218,6 +223,8 @@ void BM_OrdCreate(benchmark::State& state) {
         state.SetIterationTime(last.seconds);
     }
     state.counters["peak_rss_mib"] = last.peakRssMib;
+    state.counters["page_faults"] = last.pageFaults;
+    state.counters["sys_ms"] = last.systemSeconds * 1e3;
     state.counters["leaf_fill"] = leafFill(cdx);
     state.counters["records"] = static_cast<double>(state.range(0));
     sameBytesAsRecorded(state, cdx);
@@ -301,6 +308,8 @@ void BM_SqliteCreateIndex(benchmark::State& state) {
         state.SetIterationTime(last.seconds);
     }
     state.counters["peak_rss_mib"] = last.peakRssMib;
+    state.counters["page_faults"] = last.pageFaults;
+    state.counters["sys_ms"] = last.systemSeconds * 1e3;
 }
 
 // Opening the table with its index, which checks every tag's whole tree first.

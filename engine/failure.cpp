@@ -1,11 +1,26 @@
 #include "engine/failure.h"
 
-#include <cstring>
+#include <string.h>
+
+#include <string>
 
 namespace engine {
 namespace {
 
 enum class Retry { Helps, Never };
+
+// strerror_r in either form: the GNU one returns the text (in `buf` or a constant), the
+// XSI one 0 when it filled `buf`.
+[[maybe_unused]] const char* errorText(const char* gnu, const char*) { return gnu; }
+[[maybe_unused]] const char* errorText(int xsi, const char* buf) { return xsi == 0 ? buf : nullptr; }
+
+// The system's text for `osCode`. I/O fails on the sort's threads as well, and strerror
+// may share one buffer between threads.
+std::string systemMessage(int osCode) {
+    char buf[256] = "";
+    const char* text = errorText(strerror_r(osCode, buf, sizeof buf), buf);
+    return text ? text : "Unknown error " + std::to_string(osCode);
+}
 
 [[noreturn]] void fail(std::string description, const std::string& arg, std::string detail,
                        Retry retry, int osCode = 0) {
@@ -33,7 +48,7 @@ void FailDamagedIndex(const std::string& file, const std::string& what) {
 }
 
 void FailIo(const std::string& file, const std::string& what, int osCode) {
-    fail("I/O error", file, what + ": " + std::strerror(osCode), Retry::Helps, osCode);
+    fail("I/O error", file, what + ": " + systemMessage(osCode), Retry::Helps, osCode);
 }
 
 void FailFileGone(const std::string& file) {

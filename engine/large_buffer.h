@@ -1,5 +1,5 @@
-// A big scratch buffer straight from the kernel (anonymous pages, zero until written),
-// given back whole when it goes.
+// A big scratch buffer straight from the kernel (anonymous pages, zero until written,
+// huge pages where the kernel gives them), given back whole when it goes.
 #pragma once
 
 #include <cstddef>

@@ -28,6 +28,10 @@ struct OrderBuild::State {
 
     bool progressPoints() const { return walk.every > 0; }
 
+    void requireTable() const {
+        if (build->tableClosed()) FailArgument("the table was closed during the tag build", spec.tag);
+    }
+
     // One move to the next progress point; throws Failure.
     bool advance() {
         if (phase == Phase::Start) {
@@ -40,12 +44,12 @@ struct OrderBuild::State {
             }
         }
         if (phase == Phase::Walk) {
-            if (!Areas().isOpen(&build->area()))
-                FailArgument("the table was closed during the tag build", spec.tag);
+            requireTable();
             if (!stopped) {
                 const long every = progressPoints() ? walk.every : std::numeric_limits<long>::max();
                 build->feed(static_cast<uint32_t>(
                     std::min<long>(every, std::numeric_limits<uint32_t>::max())));
+                requireTable();  // a callback may have closed it
                 if (!build->atEnd()) return true;
             }
             build->finish();

@@ -15,7 +15,7 @@ struct RangeMerge::Reader {
 };
 
 RangeMerge::RangeMerge(std::vector<const PackedRun*> files, const uint8_t* mem,
-                       size_t memRecords, size_t width, unsigned threads)
+                       size_t memRecords, size_t width, unsigned threads, ThreadStarter& starter)
     : files_(std::move(files)), mem_(mem), memRecords_(mem ? memRecords : 0), width_(width) {
     std::vector<const uint8_t*> samples;
     for (const PackedRun* f : files_)
@@ -29,17 +29,13 @@ RangeMerge::RangeMerge(std::vector<const PackedRun*> files, const uint8_t* mem,
 
     const unsigned workers = static_cast<unsigned>(std::clamp<size_t>(threads, 1, ranges_));
     slots_.resize(workers + 2);
-    try {
-        for (unsigned t = 0; t < workers; ++t) threads_.emplace_back([this] { work(); });
-    } catch (...) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        for (auto& t : threads_) t.join();
-        throw;
+    threads_.reserve(workers);
+    for (unsigned t = 0; t < workers; ++t) {
+        std::thread worker;
+        if (!TryStart(starter, worker, [this] { work(); })) break;
+        threads_.push_back(std::move(worker));
     }
+    if (threads_.empty()) callerReader_ = std::make_unique<Reader>();
 }
 
 RangeMerge::~RangeMerge() {
@@ -52,6 +48,7 @@ RangeMerge::~RangeMerge() {
 }
 
 const uint8_t* RangeMerge::take(size_t& records) {
+    if (callerReader_) return takeHere(records);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         if (released_ < taken_) {  // the caller is done with the block handed out before
@@ -71,6 +68,20 @@ const uint8_t* RangeMerge::take(size_t& records) {
             return slot.data.data();
         }
     }
+}
+
+// The next range merged on the calling thread, into the first slot.
+const uint8_t* RangeMerge::takeHere(size_t& records) {
+    Slot& slot = slots_[0];
+    while (taken_ < ranges_) {
+        slot.records = mergeRange(taken_++, *callerReader_, slot.data);
+        if (slot.records > 0) {
+            records = slot.records;
+            return slot.data.data();
+        }
+    }
+    records = 0;
+    return nullptr;
 }
 
 void RangeMerge::work() {

@@ -10,18 +10,21 @@
 //
 // Memory: the ring of slots and each worker's read buffers, bounded by the range size
 // and the number of runs. The threads end in the destructor; nothing of the caller
-// runs on them.
+// runs on them. Where no worker can be started, the caller merges each range as it
+// takes it.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "engine/sorted_runs.h"
+#include "engine/thread_start.h"
 
 namespace engine {
 
@@ -30,7 +33,7 @@ public:
     // `mem`: a sorted run of `memRecords` records in memory, or none. The runs stay
     // until this is destroyed.
     RangeMerge(std::vector<const PackedRun*> files, const uint8_t* mem, size_t memRecords,
-               size_t width, unsigned threads);
+               size_t width, unsigned threads, ThreadStarter& starter);
     ~RangeMerge();
     RangeMerge(const RangeMerge&) = delete;
     RangeMerge& operator=(const RangeMerge&) = delete;
@@ -49,6 +52,7 @@ private:
     struct Reader;  // a worker's cursors and read buffers
 
     void work();
+    const uint8_t* takeHere(size_t& records);
     size_t mergeRange(size_t range, Reader& reader, std::vector<uint8_t>& out) const;
     const uint8_t* splitter(size_t i) const { return splitters_.data() + i * width_; }
 
@@ -67,6 +71,7 @@ private:
     size_t taken_ = 0;     // ranges below this were handed out
     bool stop_ = false;
     std::exception_ptr failure_;
+    std::unique_ptr<Reader> callerReader_;  // when no worker could be started
     std::vector<std::thread> threads_;  // last: they start after everything they use
 };
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <cstdlib>
 
 #include "engine/byte_order.h"
 #include "engine/failure.h"
@@ -20,6 +20,15 @@ uint64_t word(const uint8_t* p) {
     uint64_t v;
     std::memcpy(&v, p, 8);
     return __builtin_bswap64(v);
+}
+
+// The system's temporary folder as the C++ library names it (the first of these
+// variables that is set and not empty, else /tmp), unchecked: the open of a run file
+// says what is wrong with it, naming it.
+std::string systemTempFolder() {
+    for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    return "/tmp";
 }
 
 }  // namespace
@@ -102,7 +111,7 @@ uint8_t* PackBlock(const uint8_t* records, size_t n, size_t width, size_t block,
 }
 
 File OpenTemporaryRunFile(const std::string& folder) {
-    std::string where = folder.empty() ? std::filesystem::temp_directory_path().string() : folder;
+    const std::string where = folder.empty() ? systemTempFolder() : folder;
     int fd = Files().Open(where, O_TMPFILE | O_RDWR, 0600);
     if (fd < 0) FailIo(where, "cannot create a temporary file for sorting", errno);
     return File(fd, where + "/(sort run)");

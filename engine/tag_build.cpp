@@ -35,14 +35,17 @@ bool namesProductionIndex(const std::string& bag, const std::string& indexPath) 
            os::EqualsIgnoringAsciiCase(bag, os::BaseName(indexPath));
 }
 
-// Sets the work area on a record for a call and puts it back afterwards.
+// Sets the work area on a record for a call and puts it back afterwards, unless the
+// call closed it (`closed`).
 class RecordVisit {
 public:
-    RecordVisit(WorkArea& wa, uint32_t recno) : wa_(wa), recno_(wa.recno), eof_(wa.eof) {
+    RecordVisit(WorkArea& wa, uint32_t recno, const bool& closed)
+        : wa_(wa), closed_(closed), recno_(wa.recno), eof_(wa.eof) {
         wa.recno = recno;
         wa.eof = false;
     }
     ~RecordVisit() {
+        if (closed_) return;
         wa_.recno = recno_;
         wa_.eof = eof_;
     }
@@ -51,6 +54,7 @@ public:
 
 private:
     WorkArea& wa_;
+    const bool& closed_;
     uint32_t recno_;
     bool eof_;
 };
@@ -76,9 +80,17 @@ TagBuild::TagBuild(WorkArea& wa, const OrderSpec& spec, const OrderWalk& walk)
 
     count_ = wa.table.recordCount();
     recno_ = std::max<uint32_t>(walk.startRecord, 1);
+    wa.builds.push_back(this);
 }
 
-TagBuild::~TagBuild() = default;
+TagBuild::~TagBuild() {
+    if (!tableClosed_) std::erase(wa_.builds, this);
+}
+
+void TagBuild::tableClosing() {
+    tableClosed_ = true;
+    tableSort_.reset();
+}
 
 void TagBuild::makeSort() {
     tableSort_ = std::make_unique<TableKeySort>(wa_.table, *field_, kSortMemoryBudget, std::string{});
@@ -120,7 +132,8 @@ uint32_t TagBuild::feed(uint32_t records) {
                 ended_ = true;
                 return visited;
             }
-            if (!keyChecked_) checkKeyBlock(recno_);
+            if (!keyChecked_ && !tableClosed_) checkKeyBlock(recno_);
+            if (tableClosed_) return visited;  // by a callback
             ++recno_;
         } while (recno_ < stretchEnd);
     }
@@ -144,9 +157,10 @@ void TagBuild::checkKeyBlock(uint32_t recno) {
     const uint8_t* key = record.data() + field_->offset;
     std::string given;
     {
-        RecordVisit visit(wa_, recno);
+        RecordVisit visit(wa_, recno, tableClosed_);
         given = keyBlock_();
     }
+    if (tableClosed_) return;
     if (given != std::string(reinterpret_cast<const char*>(key), field_->length))
         FailArgument("the key block does not give the bytes of the key field", givenKeyExpr_);
 }

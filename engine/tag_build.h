@@ -35,7 +35,6 @@ public:
     TagBuild(const TagBuild&) = delete;
     TagBuild& operator=(const TagBuild&) = delete;
 
-    WorkArea& area() const { return wa_; }
     bool atEnd() const { return ended_ || recno_ > count_; }  // nothing left to visit
     bool reached() const { return reached_; }  // the walk came to at least one record
     // Starts reading and sorting the keys on other threads before the first feed, so
@@ -44,6 +43,12 @@ public:
     // Visits up to `records` records; returns how many it visited.
     uint32_t feed(uint32_t records);
     void finish();
+
+    // The work area closes the table (see WorkArea::builds): the sort's threads are
+    // stopped and joined, and the build touches the area no more; a callback that
+    // closed it ends the walk at once.
+    void tableClosing();
+    bool tableClosed() const { return tableClosed_; }
 
 private:
     void makeSort();
@@ -63,6 +68,7 @@ private:
     bool ended_ = false;
     bool reached_ = false;
     bool keyChecked_ = false;
+    bool tableClosed_ = false;
 };
 
 }  // namespace engine

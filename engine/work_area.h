@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/cdx_index.h"
 #include "engine/dbf_table.h"
@@ -14,7 +15,14 @@
 
 namespace engine {
 
+class TagBuild;
+
 struct WorkArea {
+    WorkArea() = default;
+    ~WorkArea();  // tells the builds under way first (see `builds`)
+    WorkArea(const WorkArea&) = delete;
+    WorkArea& operator=(const WorkArea&) = delete;
+
     std::string alias;  // upper case
     DbfTable table;
     std::unique_ptr<CdxIndex> index;  // the production index, when there is one
@@ -26,6 +34,12 @@ struct WorkArea {
     uint32_t recno = 1;
     bool eof = true;
     std::optional<OrderConditions> pendingConditions;  // for the next ORDCREATE only
+    // The tag builds under way on this table (an OrderBuild keeps one between its
+    // steps). Their sorts read the table on threads of their own, so the area tells
+    // each build before its table closes (TagBuild::tableClosing): the threads are
+    // stopped and joined and the build touches the area no more. The table's own open
+    // is the only one, so closing it still releases its locks at once.
+    std::vector<TagBuild*> builds;
 };
 
 // The process-wide work areas: the engine's public functions act on one numbered set,
@@ -42,7 +56,6 @@ struct WorkAreas {
     WorkArea* currentArea() { return at(current); }
     int lowestFree() const;
     int findAlias(const std::string& alias) const;  // area number, 0 when none
-    bool isOpen(const WorkArea* area) const;        // still one of the open areas
     void close(int area);
 };
 

@@ -3,12 +3,17 @@
 
 #include "engine/engine.h"
 #include "engine/guarded.h"
+#include "engine/tag_build.h"
 #include "os/ascii.h"
 #include "os/path_mapping.h"
 #include "engine/work_area.h"
 #include "engine/work_area_index.h"
 
 namespace engine {
+
+WorkArea::~WorkArea() {
+    for (TagBuild* build : builds) build->tableClosing();
+}
 
 WorkAreas& Areas() {
     static WorkAreas areas;
@@ -31,11 +36,6 @@ int WorkAreas::findAlias(const std::string& alias) const {
     for (size_t i = 0; i < areas.size(); ++i)
         if (areas[i] && areas[i]->alias == wanted) return static_cast<int>(i) + 1;
     return 0;
-}
-
-bool WorkAreas::isOpen(const WorkArea* area) const {
-    return area && std::any_of(areas.begin(), areas.end(),
-                               [&](const auto& a) { return a.get() == area; });
 }
 
 void WorkAreas::close(int area) {

@@ -3,7 +3,16 @@
 // in the middle of a build does.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <set>
+
 #include "engine/engine.h"
+#include "engine/dbf_table.h"
 #include "engine/error.h"
 #include "tests/support/engine_error_handler.h"
 #include "tests/support/engine_fault_files.h"
@@ -289,6 +298,130 @@ TEST(EngineBuildLoop, ReadFailureFailsTheBuildOnlyWhereTheWalkComes) {
         std::vector<uint32_t> expected;
         for (int r = c.stopAt - 1; r >= 1; --r) expected.push_back(static_cast<uint32_t>(r));
         EXPECT_EQ(keyedRecords(dir), expected);
+    }
+}
+
+// Counts the reads of CUST.dbf through an open the engine has closed already (its
+// descriptor given back, or taken as -1 from the closed open).
+class ReadsAfterClose : public FileLayer {
+public:
+    int Open(const std::string& path, int flags, mode_t mode) override {
+        const int fd = FileLayer::Open(path, flags, mode);
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_.erase(fd);
+        if (fd >= 0 && path.ends_with("CUST.dbf")) table_.insert(fd);
+        return fd;
+    }
+    int Close(int fd) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (table_.erase(fd)) closed_.insert(fd);
+        }
+        return FileLayer::Close(fd);
+    }
+    ssize_t ReadAt(int fd, void* buf, size_t n, uint64_t offset) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (fd < 0 || closed_.count(fd)) ++reads;
+        }
+        return FileLayer::ReadAt(fd, buf, n, offset);
+    }
+    int reads = 0;
+
+private:
+    std::mutex mutex_;
+    std::set<int> table_, closed_;
+};
+
+// Whether no open holds a lock on the table's share-mode byte: another program could
+// open it exclusively. Asked past the file layer, whose opens are watched.
+bool shareLockFree(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(kShareLockByte);
+    fl.l_len = 1;
+    const bool asked = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0;
+    if (fd >= 0) ::close(fd);
+    return asked && fl.l_type == F_UNLCK;
+}
+
+// The tables closed during a build whose keys are read ahead on other threads (in a
+// progress call, then the next step or none; in the while callback; in the key block):
+// the reading threads are stopped before the table goes, so none reads it after its
+// close, its locks go at once, and the build touches the area no more: the next step
+// fails without writing, and no callback runs on the closed table.
+TEST(EngineBuildLoop, ClosingTheTablesStopsTheReadAhead) {
+    enum class Where { ProgressCall, WhileCallback, KeyBlock };
+    struct Case {
+        const char* name;
+        Where where;
+        bool nextStep;  // after the close: another step of the build, or it is dropped
+    };
+    const std::vector<Case> cases = {
+        {"in a progress call, then the next step", Where::ProgressCall, true},
+        {"in a progress call, then the build dropped", Where::ProgressCall, false},
+        {"in the while callback", Where::WhileCallback, true},
+        {"in the key block", Where::KeyBlock, true},
+    };
+    TempDir dir;
+    std::vector<std::string> values;
+    for (uint64_t i = 0; i < 300000; ++i) values.push_back("K" + std::to_string(i * 7919 % 300000));
+    const std::string path = engine_test::WriteLastTable(dir.path(), "CUST.dbf", values);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadsAfterClose files;
+        engine_test::ScopedFileLayer scoped(&files);
+        engine_test::ScopedErrorHandler handler({ErrorAnswer::Default});
+        ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", true, false));
+        bool closed = false, exclusiveAfterClose = false;
+        int callsAfterClose = 0, whileCalls = 0;
+        auto closeAll = [&] {
+            DBCLOSEALL();
+            closed = true;
+            exclusiveAfterClose = shareLockFree(path);
+        };
+        std::function<std::string()> keyBlock;
+        if (c.where == Where::KeyBlock) {
+            keyBlock = [&] {
+                callsAfterClose += closed;
+                if (!closed) closeAll();
+                return values[0] + std::string(20 - values[0].size(), ' ');
+            };
+        }
+        bool written;
+        {
+            engine::OrderBuild b({"", "CUST1", "LAST", keyBlock, false},
+                                 {1,
+                                  [&] {
+                                      callsAfterClose += closed;
+                                      if (++whileCalls == 3 && c.where == Where::WhileCallback) closeAll();
+                                      return true;
+                                  },
+                                  1000});
+            int progressCalls = 0;
+            while (b.Next()) {
+                callsAfterClose += closed;
+                if (++progressCalls == 1 && c.where == Where::ProgressCall) {
+                    closeAll();
+                    if (!c.nextStep) break;
+                }
+            }
+            written = b.Written();
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(files.reads, 0) << "reads of the table after its close";
+        EXPECT_TRUE(exclusiveAfterClose);
+        EXPECT_EQ(callsAfterClose, 0);
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("CUST.cdx")));
+        if (c.nextStep) {
+            ASSERT_EQ(handler.errors.size(), 1u);
+            EXPECT_EQ(handler.errors[0].detail, "the table was closed during the tag build");
+        } else {
+            EXPECT_TRUE(handler.errors.empty());
+        }
     }
 }
 

@@ -1,11 +1,14 @@
 // Failures reach the error seam: Retry repeats the step, Default gives its default.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "engine/engine.h"
 #include "engine/error.h"
+#include "engine/failure.h"
 #include "engine/file_layer.h"
 #include "tests/support/engine_error_handler.h"
 #include "tests/support/engine_fault_files.h"
@@ -230,3 +233,27 @@ TEST(EngineErrors, KeyBlockIsCheckedOnTheFirstRecordKeyed) {
 }
 
 }  // namespace
+
+// I/O fails on the sort's threads too: an I/O error made on several threads at once
+// carries the system's text for its own code, an unknown code included.
+TEST(EngineErrors, IoErrorTextsOnSeveralThreads) {
+    const std::vector<std::pair<int, std::string>> codes = {
+        {EIO, "Input/output error"}, {ENOSPC, "No space left on device"},
+        {EACCES, "Permission denied"}, {98765, "Unknown error 98765"}, {98766, "Unknown error 98766"}};
+    std::vector<std::vector<std::string>> details(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < details.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round) {
+                const auto& [code, text] = codes[(t + static_cast<size_t>(round)) % codes.size()];
+                try {
+                    FailIo("CUST.dbf", "cannot read", code);
+                } catch (const Failure& f) {
+                    if (f.error().detail != "cannot read: " + text) details[t].push_back(f.error().detail);
+                }
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (const auto& wrong : details) EXPECT_TRUE(wrong.empty()) << wrong.front();
+}
