@@ -336,15 +336,7 @@ private:
 // Whether no open holds a lock on the table's share-mode byte: another program could
 // open it exclusively. Asked past the file layer, whose opens are watched.
 bool shareLockFree(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR);
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(kShareLockByte);
-    fl.l_len = 1;
-    const bool asked = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0;
-    if (fd >= 0) ::close(fd);
-    return asked && fl.l_type == F_UNLCK;
+    return engine_test::ProbeLock(path, kShareLockByte, 1).type == F_UNLCK;
 }
 
 // The tables closed during a build whose keys are read ahead on other threads (in a

@@ -251,25 +251,8 @@ TEST(EngineLocks, FileLockSeenByAnotherProcess) {
     DBCLOSEALL();
 }
 
-
-// The lock another program finds on the bytes [start, start + length) of `path`
-// when it asks for `type`: F_UNLCK when it would get it, else the holder's kind.
-struct Probe {
-    short type;
-    off_t start;
-    off_t length;
-};
-Probe probeLock(const std::string& path, off_t start, off_t length, short type = F_WRLCK) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    struct flock fl{};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = length;
-    EXPECT_EQ(::fcntl(fd, F_OFD_GETLK, &fl), 0);
-    ::close(fd);
-    return {fl.l_type, fl.l_start, fl.l_len};
-}
+using engine_test::LockProbe;
+using engine_test::ProbeLock;
 
 TEST(EngineLocks, LocksSitOnTheAgreedBytes) {
     TempDir dir;
@@ -279,37 +262,37 @@ TEST(EngineLocks, LocksSitOnTheAgreedBytes) {
     std::string cdx = dir.file("CUST.cdx");
     // Shared open: a read lock on 0x7FFFFFFF of the table and of its index.
     for (const std::string& f : {path, cdx}) {
-        Probe p = probeLock(f, 0x7FFFFFFF, 1);
+        LockProbe p = ProbeLock(f, 0x7FFFFFFF, 1);
         EXPECT_EQ(p.type, F_RDLCK) << f;
         EXPECT_EQ(p.start, 0x7FFFFFFF) << f;
         EXPECT_EQ(p.length, 1) << f;
-        EXPECT_EQ(probeLock(f, 0x7FFFFFFF, 1, F_RDLCK).type, F_UNLCK) << f;
+        EXPECT_EQ(ProbeLock(f, 0x7FFFFFFF, 1, F_RDLCK).type, F_UNLCK) << f;
     }
     // Nothing else is held between builds, the index writer byte included.
-    EXPECT_EQ(probeLock(path, 0, 0x7FFFFFFF).type, F_UNLCK);
-    EXPECT_EQ(probeLock(cdx, 0, 0x7FFFFFFF).type, F_UNLCK);
+    EXPECT_EQ(ProbeLock(path, 0, 0x7FFFFFFF).type, F_UNLCK);
+    EXPECT_EQ(ProbeLock(cdx, 0, 0x7FFFFFFF).type, F_UNLCK);
 
     DBSKIP(1);  // keys A, B, C: tag order is record order
     ASSERT_EQ(RECNO(), 2u);
     ASSERT_TRUE(RLOCK());
-    Probe r = probeLock(path, 0, 0x7FFFFFFF);
+    LockProbe r = ProbeLock(path, 0, 0x7FFFFFFF);
     EXPECT_EQ(r.type, F_WRLCK);
     EXPECT_EQ(r.start, 0x7FFFFFFE - 2);
     EXPECT_EQ(r.length, 1);
 
     ASSERT_TRUE(FLOCK());
-    Probe f = probeLock(path, 0, 0x7FFFFFFF);
+    LockProbe f = ProbeLock(path, 0, 0x7FFFFFFF);
     EXPECT_EQ(f.type, F_WRLCK);
     EXPECT_EQ(f.start, 0x77FFFFFF);
     EXPECT_EQ(f.length, 0x7FFFFFF);
-    EXPECT_EQ(probeLock(path, 0x7FFFFFFE, 1).type, F_UNLCK);
+    EXPECT_EQ(ProbeLock(path, 0x7FFFFFFE, 1).type, F_UNLCK);
     DBUNLOCK();
-    EXPECT_EQ(probeLock(path, 0, 0x7FFFFFFF).type, F_UNLCK);
+    EXPECT_EQ(ProbeLock(path, 0, 0x7FFFFFFF).type, F_UNLCK);
     DBCLOSEALL();
 
     ASSERT_TRUE(DBUSEAREA(true, "", path, "CUST", false, false));
     for (const std::string& fl : {path, cdx}) {
-        Probe p = probeLock(fl, 0x7FFFFFFF, 1, F_RDLCK);
+        LockProbe p = ProbeLock(fl, 0x7FFFFFFF, 1, F_RDLCK);
         EXPECT_EQ(p.type, F_WRLCK) << fl;
         EXPECT_EQ(p.start, 0x7FFFFFFF) << fl;
     }
@@ -341,7 +324,7 @@ TEST(EngineLocks, TagWriteWaitsForTheIndexWriterLock) {
     EXPECT_TRUE(released);  // the write waited for the other writer
     other.join();
     EXPECT_EQ(RECNO(), 2u);
-    EXPECT_EQ(probeLock(cdx, 0x7FFFFFFE, 1).type, F_UNLCK);  // and let go afterwards
+    EXPECT_EQ(ProbeLock(cdx, 0x7FFFFFFE, 1).type, F_UNLCK);  // and let go afterwards
     DBCLOSEALL();
 }
 

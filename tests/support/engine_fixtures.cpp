@@ -128,6 +128,18 @@ std::pair<int, std::string> RunCommand(const std::string& command) {
     return {status, output};
 }
 
+LockProbe ProbeLock(const std::string& path, off_t start, off_t length, short type) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock fl{};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    EXPECT_EQ(::fcntl(fd, F_OFD_GETLK, &fl), 0) << path;
+    if (fd >= 0) ::close(fd);
+    return {fl.l_type, fl.l_start, fl.l_len};
+}
+
 HeldByte::HeldByte(const std::string& path, uint64_t offset)
     : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
     EXPECT_GE(fd_, 0) << path;

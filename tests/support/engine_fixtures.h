@@ -2,6 +2,9 @@
 // .dbf files written with given fields and rows, and a tag's keys read back.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -60,6 +63,16 @@ void CopyFile(const std::string& from, const std::string& to);
 
 // Runs `command` in a shell; returns its exit status and standard output.
 std::pair<int, std::string> RunCommand(const std::string& command);
+
+// The lock another program finds on the bytes [start, start + length) of `path` when
+// it asks for a lock of kind `type` (F_WRLCK, F_RDLCK): F_UNLCK when it would get it,
+// else the holder's kind and range. Asked past the engine's file layer.
+struct LockProbe {
+    short type;
+    off_t start;
+    off_t length;
+};
+LockProbe ProbeLock(const std::string& path, off_t start, off_t length, short type = F_WRLCK);
 
 // Another program's open of an existing file `path` holding a write lock (OFD) on byte
 // `offset` till release() or the end of the object. Fails the running test when the
